@@ -1,0 +1,10 @@
+/* Includes every C-linkage header of the project as C. It is only compiled:
+ * a reference, a default argument or a C++ type in one of them breaks the
+ * build here. */
+#include "foundation/zk_core.h"
+#include "foundation/zk_handle.h"
+#include "foundation/zk_types.h"
+
+int c_headers_check_anchor(void) {
+    return 0;
+}
