@@ -5,6 +5,7 @@
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
+#include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
     return 0;
