@@ -116,8 +116,8 @@ C3DTM_TransData* C3DTM_ChangeTransData_f64(C3DTM_TransData* td, unsigned int fla
                                            double y, double dx, double dy, double width,
                                            double height, unsigned int useHeight, double fovLo,
                                            double fovHi, unsigned int perspective);
-C3DTM_TransData_F32* C3DTM_ChangeTransData_f32(C3DTM_TransData_F32* td, unsigned int flags,
-                                               float x, float y, float dx, float dy, float width,
+C3DTM_TransData_F32* C3DTM_ChangeTransData_f32(C3DTM_TransData_F32* td, unsigned int flags, float x,
+                                               float y, float dx, float dy, float width,
                                                float height, unsigned int useHeight, float fovLo,
                                                float fovHi, unsigned int perspective);
 

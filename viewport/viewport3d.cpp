@@ -143,8 +143,8 @@ void TViewport3D::__UpdateViewTM() {
         // depth 0 ... 1.
         const double d = ViewTD.Offset.z;
         _ZK_MAT4X4_F64 deviceToCamera;
-        HX3DMatrix4x4SetVal_f64(&deviceToCamera, d, 0, 0, 0, 0, d * ch / cw, 0, 0, 0, 0,
-                                -2 * Z_Max, 0, 0, 0, Z_Max, 1);
+        HX3DMatrix4x4SetVal_f64(&deviceToCamera, d, 0, 0, 0, 0, d * ch / cw, 0, 0, 0, 0, -2 * Z_Max,
+                                0, 0, 0, Z_Max, 1);
         HX3DMatrix4x4Inverse_f64(&TM_Proj, nullptr, &deviceToCamera);
     }
     HX3DMatrix4x4Multiply_f64(&TM_CPV, &TM_Proj, &TM_View);
