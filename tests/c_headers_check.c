@@ -3,6 +3,8 @@
  * build here. */
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
+#include "foundation/zk_irand.h"
+#include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
 
 int c_headers_check_anchor(void) {
