@@ -12,15 +12,18 @@
 
 namespace {
 
+// A 512 x 512 texture in the benchmark's pixel format (its argument).
+HZK_BITMAP__* MakeTexture(benchmark::State& state) {
+    HZK_BITMAP__* bm = nullptr;
+    const _ZK_BITMAP_STRUCT desc = {512, 512, static_cast<uint32_t>(state.range(0))};
+    if (ZK_Bitmap_Create(&bm, &desc) != 0) state.SkipWithError("ZK_Bitmap_Create failed");
+    return bm;
+}
+
 // Scattered lookups over a 512 x 512 texture (coordinates outside [0, 1) too).
 void BM_Tex01(benchmark::State& state) {
-    const uint32_t format = static_cast<uint32_t>(state.range(0));
-    HZK_BITMAP__* bm = nullptr;
-    const _ZK_BITMAP_STRUCT desc = {512, 512, format};
-    if (ZK_Bitmap_Create(&bm, &desc) != 0) {
-        state.SkipWithError("ZK_Bitmap_Create failed");
-        return;
-    }
+    HZK_BITMAP__* bm = MakeTexture(state);
+    if (bm == nullptr) return;
     std::vector<float> uv(2 * 4096);
     ZK_iRand_Initialize();
     for (size_t i = 0; i < uv.size(); ++i)
@@ -48,13 +51,8 @@ BENCHMARK(BM_Tex01)
 // Coherent lookups: a slow sweep along one row, as neighbouring samples of a
 // render block read a texture. Measures the arithmetic rather than the caches.
 void BM_Tex01_Coherent(benchmark::State& state) {
-    const uint32_t format = static_cast<uint32_t>(state.range(0));
-    HZK_BITMAP__* bm = nullptr;
-    const _ZK_BITMAP_STRUCT desc = {512, 512, format};
-    if (ZK_Bitmap_Create(&bm, &desc) != 0) {
-        state.SkipWithError("ZK_Bitmap_Create failed");
-        return;
-    }
+    HZK_BITMAP__* bm = MakeTexture(state);
+    if (bm == nullptr) return;
     _ZK_VEC4D_F32 out;
     float u = 0.0f;
     for (auto _ : state) {
