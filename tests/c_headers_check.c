@@ -10,6 +10,8 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "render/binpix.h"
+#include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
     return 0;
