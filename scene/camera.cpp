@@ -3,9 +3,13 @@
 
 #include <cmath>
 
-#include "foundation/hx3d.h"
+#include "foundation/hx3d_inline.hpp"
 #include "foundation/zk_core.h"
 #include "viewport/viewport3d.h"
+
+// The ray mappings run once per sample of every render: inline copies of the
+// vector routines.
+using namespace hx3d;
 
 namespace {
 constexpr float kPiF = 3.14159265358979323846f;
