@@ -58,6 +58,14 @@ void ExpectNear(const _ZK_VEC3D_F64& a, const _ZK_VEC3D_F64& b, double tol) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
+// A viewport of the given type in a window of w x h (reference 1024 x 512).
+TViewport3D MakeView(_VIEW3D_TYPE type, unsigned int w, unsigned int h) {
+    TViewport3D vp;
+    vp.View_SetWH(1024, 512, w, h);
+    vp.View_SetType(type);
+    return vp;
+}
+
 } // namespace
 
 TEST(Viewport, InitialState) {
@@ -208,9 +216,7 @@ TEST(Viewport, InversesAreConsistent) {
     const _VIEW3D_TYPE types[] = {VIEW3D_PERSPECTIVE, VIEW3D_ORTHOGRAPHIC, VIEW3D_TOP, VIEW3D_LEFT,
                                   VIEW3D_CAMERA};
     for (_VIEW3D_TYPE t : types) {
-        TViewport3D vp;
-        vp.View_SetWH(1024, 512, 777, 555);
-        vp.View_SetType(t);
+        TViewport3D vp = MakeView(t, 777, 555);
         vp.Camera_Orbit(13, -7);
         _ZK_MAT4X4_F64 cpv, inv;
         vp.GetTM_CPV_f64(&cpv);
@@ -330,9 +336,7 @@ TEST(Viewport, MenuLayoutAndHitTests) {
 TEST(Viewport, ScreenRays) {
     for (_VIEW3D_TYPE type : {VIEW3D_PERSPECTIVE, VIEW3D_ORTHOGRAPHIC}) {
         SCOPED_TRACE(type);
-        TViewport3D vp;
-        vp.View_SetWH(1024, 512, 900, 700);
-        vp.View_SetType(type);
+        TViewport3D vp = MakeView(type, 900, 700);
         const _ZK_VEC3D_F64 eye = Eye(vp);
         const _ZK_VEC3D_F64 points[] = {{0, 0, 0}, {40, -30, 10}, {-60, 20, -15}};
         for (const _ZK_VEC3D_F64& p : points) {
@@ -402,9 +406,7 @@ TEST(Viewport, FieldOfViewAccessors) {
 TEST(ViewportCamera, OrbitAndPanDeltas) {
     for (_VIEW3D_TYPE type : {VIEW3D_PERSPECTIVE, VIEW3D_ORTHOGRAPHIC}) {
         SCOPED_TRACE(type);
-        TViewport3D vp;
-        vp.View_SetWH(1024, 512, 1000, 500);
-        vp.View_SetType(type);
+        TViewport3D vp = MakeView(type, 1000, 500);
         vp.Camera_Orbit(100, 0);
         C3DTM_TransData td = vp.Camera_GetTransData();
         EXPECT_NEAR(td.AngleZ2, 0.25 - 0.5, 1e-15);
@@ -504,9 +506,7 @@ TEST(ViewportCamera, Dolly2XYKeepsThePointUnderTheMouse) {
     for (_VIEW3D_TYPE type : {VIEW3D_PERSPECTIVE, VIEW3D_ORTHOGRAPHIC}) {
         for (double d : {10.0, -25.0}) {
             SCOPED_TRACE(testing::Message() << type << " " << d);
-            TViewport3D vp;
-            vp.View_SetWH(1024, 512, 1000, 800);
-            vp.View_SetType(type);
+            TViewport3D vp = MakeView(type, 1000, 800);
             const double mx = 700, my = 250;
             // The scene point under the mouse at the pivot's depth.
             _ZK_RAY3D_F64 ray;
