@@ -151,7 +151,8 @@ public:
     double SetFOV01_H(double fov01);
 
     // ---- Camera operations (each ends with an update) ----
-    // Mouse deltas in pixels. Orbit: heading and tilt follow the mouse.
+    // Mouse deltas in pixels; the field of view stays within 0.0001 ... 0.999
+    // (units of pi). Orbit: heading and tilt follow the mouse.
     void Camera_Orbit(double dx, double dy);
     // The content at the pivot's depth follows the mouse.
     void Camera_Pan(double dx, double dy);
