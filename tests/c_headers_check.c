@@ -3,9 +3,18 @@
  * build here. */
 #include "foundation/hx3d.h"
 #include "foundation/hx3d_geom.h"
+#include "foundation/zk_bitmap.h"
+#include "foundation/zk_bitmap_internal.h"
+#include "foundation/zk_color.h"
+#include "foundation/zk_color_internal.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
+#include "foundation/zk_irand.h"
+#include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "render/binpix.h"
+#include "render/zk_mesh.h"
+#include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
     return 0;
