@@ -37,20 +37,19 @@ template <class R>
 struct G;
 #define HX3D_GEOM_BIND_F64(n) static constexpr auto n = HX3D##n##_f64;
 #define HX3D_GEOM_BIND_F32(n) static constexpr auto n = HX3D##n##_f32;
+#define HX3D_GEOM_TYPES(S)                                                                         \
+    using V2 = _ZK_VEC2D_##S;                                                                      \
+    using V3 = _ZK_VEC3D_##S;                                                                      \
+    using Ray2 = _ZK_RAY2D_##S;                                                                    \
+    using Ray3 = _ZK_RAY3D_##S;
 template <>
 struct G<double> {
-    using V2 = _ZK_VEC2D_F64;
-    using V3 = _ZK_VEC3D_F64;
-    using Ray2 = _ZK_RAY2D_F64;
-    using Ray3 = _ZK_RAY3D_F64;
+    HX3D_GEOM_TYPES(F64)
     HX3D_GEOM_ROUTINES(HX3D_GEOM_BIND_F64)
 };
 template <>
 struct G<float> {
-    using V2 = _ZK_VEC2D_F32;
-    using V3 = _ZK_VEC3D_F32;
-    using Ray2 = _ZK_RAY2D_F32;
-    using Ray3 = _ZK_RAY3D_F32;
+    HX3D_GEOM_TYPES(F32)
     HX3D_GEOM_ROUTINES(HX3D_GEOM_BIND_F32)
 };
 
