@@ -2,8 +2,12 @@
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
 #include "foundation/hx3d.h"
+#include "foundation/zk_color.h"
+#include "foundation/zk_color_internal.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
+#include "foundation/zk_irand.h"
+#include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
 
 int c_headers_check_anchor(void) {
