@@ -9,6 +9,7 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
     return 0;
