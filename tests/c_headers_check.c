@@ -4,6 +4,9 @@
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
+#include "io/mem_stream.h"
+#include "io/obj_parse.h"
+#include "io/sbr_search.h"
 
 int c_headers_check_anchor(void) {
     return 0;
