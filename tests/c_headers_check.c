@@ -7,6 +7,7 @@
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
 #include "io/sbr_search.h"
+#include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
     return 0;
