@@ -14,6 +14,8 @@
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
 #include "io/sbr_search.h"
+#include "io/zk_picture.h"
+#include "io/zk_picture_internal.h"
 #include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
