@@ -11,6 +11,7 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "io/depth_normal.h"
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
 #include "io/sbr_search.h"
