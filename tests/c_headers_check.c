@@ -17,6 +17,7 @@
 #include "io/sbr_search.h"
 #include "io/zk_picture.h"
 #include "io/zk_picture_internal.h"
+#include "render/material_records.h"
 #include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
