@@ -70,36 +70,33 @@ void BM_CalcSpecular(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcSpecular);
 
-void BM_GetDiffuseTextured(benchmark::State& state) {
+// One material operation over the spread hits, one hit per iteration.
+template <class TOut, class TOperation>
+void RunOverHits(benchmark::State& state, TOperation operation) {
     TScene& s = Scene();
     size_t i = 0;
-    _ZK_VEC4D_F64 out;
+    TOut out;
     for (auto _ : state) {
-        s.material.GetDiffuse_f64(&out, &s.hits[i++ & 4095]);
+        operation(s.material, &out, &s.hits[i++ & 4095]);
         benchmark::DoNotOptimize(out);
     }
+}
+
+void BM_GetDiffuseTextured(benchmark::State& state) {
+    RunOverHits<_ZK_VEC4D_F64>(
+        state, [](const TMaterial& m, auto* out, auto* in) { m.GetDiffuse_f64(out, in); });
 }
 BENCHMARK(BM_GetDiffuseTextured);
 
 void BM_GetNormalMapped(benchmark::State& state) {
-    TScene& s = Scene();
-    size_t i = 0;
-    _ZK_VEC3D_F64 out;
-    for (auto _ : state) {
-        s.material.GetNormal_f64(&out, &s.hits[i++ & 4095]);
-        benchmark::DoNotOptimize(out);
-    }
+    RunOverHits<_ZK_VEC3D_F64>(
+        state, [](const TMaterial& m, auto* out, auto* in) { m.GetNormal_f64(out, in); });
 }
 BENCHMARK(BM_GetNormalMapped);
 
 void BM_RenderTextured(benchmark::State& state) {
-    TScene& s = Scene();
-    size_t i = 0;
-    _MATERIAL_RENDER_OUTPUT_F64 out;
-    for (auto _ : state) {
-        s.material.Render_f64(&out, &s.hits[i++ & 4095]);
-        benchmark::DoNotOptimize(out);
-    }
+    RunOverHits<_MATERIAL_RENDER_OUTPUT_F64>(
+        state, [](const TMaterial& m, auto* out, auto* in) { m.Render_f64(out, in); });
 }
 BENCHMARK(BM_RenderTextured);
 
