@@ -6,6 +6,7 @@
 #include "foundation/zk_types.h"
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
+#include "io/obj_reader.h"
 #include "io/sbr_search.h"
 #include "render/zk_mesh.h"
 
