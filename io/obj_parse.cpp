@@ -48,11 +48,10 @@ struct Pow10Table {
         }
     }
 };
-const Pow10Table kPow10;
-
 double Pow10(int64_t k) {
+    static const Pow10Table table; // built on first use, safe from any thread
     if (k < kPow10Min) return 0.0;
-    return kPow10.value[static_cast<size_t>(k - kPow10Min)];
+    return table.value[static_cast<size_t>(k - kPow10Min)];
 }
 
 // The largest integer mantissa that can take another digit without leaving
