@@ -14,6 +14,7 @@
 #include "io/depth_normal.h"
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
+#include "io/obj_reader.h"
 #include "io/sbr_search.h"
 #include "io/zk_picture.h"
 #include "io/zk_picture_internal.h"
