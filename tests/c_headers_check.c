@@ -11,6 +11,10 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "io/mem_stream.h"
+#include "io/obj_parse.h"
+#include "io/obj_reader.h"
+#include "io/sbr_search.h"
 #include "render/binpix.h"
 #include "render/zk_mesh.h"
 
