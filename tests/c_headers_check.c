@@ -17,6 +17,7 @@
 #include "io/sbr_search.h"
 #include "render/binpix.h"
 #include "render/zk_mesh.h"
+#include "scene/zk_tri_write.h"
 
 int c_headers_check_anchor(void) {
     return 0;
