@@ -4,6 +4,9 @@
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
+#include "render/zk_msampler.h"
+#include "render/zk_msampler_filters.h"
+#include "render/zk_msampler_fnmap.h"
 
 int c_headers_check_anchor(void) {
     return 0;
