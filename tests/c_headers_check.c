@@ -1,6 +1,7 @@
 /* Includes every C-linkage header of the project as C. It is only compiled:
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
+#include "foundation/hx3d.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
