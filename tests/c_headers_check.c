@@ -2,8 +2,14 @@
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
 #include "foundation/hx3d.h"
+#include "foundation/zk_bitmap.h"
+#include "foundation/zk_bitmap_internal.h"
+#include "foundation/zk_color.h"
+#include "foundation/zk_color_internal.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
+#include "foundation/zk_irand.h"
+#include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
