@@ -11,6 +11,7 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "render/zk_light.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
 #include "render/zk_msampler_fnmap.h"
