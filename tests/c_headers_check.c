@@ -16,7 +16,11 @@
 #include "io/obj_reader.h"
 #include "io/sbr_search.h"
 #include "render/binpix.h"
+#include "render/zk_light.h"
 #include "render/zk_mesh.h"
+#include "render/zk_msampler.h"
+#include "render/zk_msampler_filters.h"
+#include "render/zk_msampler_fnmap.h"
 #include "scene/zk_tri_write.h"
 
 int c_headers_check_anchor(void) {
