@@ -132,15 +132,11 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomSphere::SetRadius(float radius) {
-    Radius = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius;
+    return __SetShapeParam(Radius, NotNegative(radius));
 }
 
 unsigned int TGeomSphere::SetSegments(unsigned int segments) {
-    Segments = AtLeast(segments, 4);
-    __UpdateCurrentMeshID();
-    return Segments;
+    return __SetShapeParam(Segments, AtLeast(segments, 4));
 }
 
 std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::__PropertyTable() {
