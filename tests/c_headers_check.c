@@ -21,7 +21,12 @@
 #include "io/zk_picture_internal.h"
 #include "render/binpix.h"
 #include "render/material_records.h"
+#include "render/zk_light.h"
 #include "render/zk_mesh.h"
+#include "render/zk_msampler.h"
+#include "render/zk_msampler_filters.h"
+#include "render/zk_msampler_fnmap.h"
+#include "scene/zk_tri_write.h"
 #include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
