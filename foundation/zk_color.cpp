@@ -39,16 +39,22 @@ using ChOf = typename Traits<Rec>::C;
 template <class Rec>
 using Channels = std::array<ChOf<Rec>, 4>;
 
+// Channel by channel, so each is one load or store of its own width (a single
+// copy of a 3-byte record into a 4-byte array stalls store forwarding).
 template <class Rec>
 Channels<Rec> Load(const Rec* rec) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rec);
     Channels<Rec> c{};
-    std::memcpy(c.data(), rec, sizeof(Rec));
+    for (int i = 0; i < Traits<Rec>::n; ++i)
+        std::memcpy(&c[i], bytes + i * sizeof(ChOf<Rec>), sizeof(ChOf<Rec>));
     return c;
 }
 
 template <class Rec>
 Rec* Store(Rec* out, const Channels<Rec>& c) {
-    std::memcpy(out, c.data(), sizeof(Rec));
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    for (int i = 0; i < Traits<Rec>::n; ++i)
+        std::memcpy(bytes + i * sizeof(ChOf<Rec>), &c[i], sizeof(ChOf<Rec>));
     return out;
 }
 

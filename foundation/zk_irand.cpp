@@ -13,12 +13,17 @@
 
 namespace {
 
-uint8_t g_table8[256];
-float g_table8F32[256];
-double g_table8F64[256];
-uint16_t g_table16[65536];
-float g_table16F32[65536];
-double g_table16F64[65536];
+// A permutation hash of all U values, with copies scaled to [0, 1).
+template <class U>
+struct HashTable {
+    static constexpr size_t kSize = size_t{1} << (8 * sizeof(U));
+    U raw[kSize];
+    float f32[kSize];
+    double f64[kSize];
+};
+
+HashTable<uint8_t> g_table8;
+HashTable<uint16_t> g_table16;
 
 std::once_flag g_once8;
 std::once_flag g_once16;
@@ -41,32 +46,40 @@ constexpr float kBelowOneF32 = 0x1.fffffep-1f;
 template <int W>
 struct Hash;
 
-template <>
-struct Hash<8> {
-    using U = uint8_t;
-    using S = int8_t;
-    static U Raw(U x) { return g_table8[x]; }
-    static float F32(U x) { return g_table8F32[x]; }
-    static double F64(U x) { return g_table8F64[x]; }
+// The 8- and 16-bit hashes are one table read.
+template <class Unsigned, class Signed, const HashTable<Unsigned>& T>
+struct TableHash {
+    using U = Unsigned;
+    using S = Signed;
+    static U Raw(U x) { return T.raw[x]; }
+    static float F32(U x) { return T.f32[x]; }
+    static double F64(U x) { return T.f64[x]; }
 };
 
 template <>
-struct Hash<16> {
-    using U = uint16_t;
-    using S = int16_t;
-    static U Raw(U x) { return g_table16[x]; }
-    static float F32(U x) { return g_table16F32[x]; }
-    static double F64(U x) { return g_table16F64[x]; }
-};
+struct Hash<8> : TableHash<uint8_t, int8_t, g_table8> {};
+template <>
+struct Hash<16> : TableHash<uint16_t, int16_t, g_table16> {};
 
 template <>
 struct Hash<32> {
     using U = uint32_t;
     using S = int32_t;
-    static U Raw(U x) { return DoublingStep<16>(g_table16, x); }
+    static U Raw(U x) { return DoublingStep<16>(g_table16.raw, x); }
     static float F32(U x) { return std::min(static_cast<float>(Raw(x)) * 0x1p-32f, kBelowOneF32); }
     static double F64(U x) { return static_cast<double>(Raw(x)) * 0x1p-32; }
 };
+
+// Fills a table from its doubling step; the scale is 2^-bits, exact in both
+// precisions.
+template <class U, class Step>
+void FillTable(HashTable<U>& t, Step step, float scaleF32, double scaleF64) {
+    for (size_t i = 0; i < HashTable<U>::kSize; ++i) {
+        t.raw[i] = step(static_cast<U>(i));
+        t.f32[i] = static_cast<float>(t.raw[i]) * scaleF32;
+        t.f64[i] = static_cast<double>(t.raw[i]) * scaleF64;
+    }
+}
 
 template <int W>
 using UOf = typename Hash<W>::U;
@@ -143,38 +156,28 @@ extern "C" {
 
 const uint8_t p_ZK_iRand_f_List[16] = {13, 6, 14, 3, 8, 4, 7, 1, 12, 9, 0, 10, 5, 15, 2, 11};
 
-const uint8_t* const p_ZK_iRand_8_List_u8 = g_table8;
-const float* const p_ZK_iRand_8_List_f32 = g_table8F32;
-const double* const p_ZK_iRand_8_List_f64 = g_table8F64;
-const uint16_t* const p_ZK_iRand_16_List_u16 = g_table16;
-const float* const p_ZK_iRand_16_List_f32 = g_table16F32;
-const double* const p_ZK_iRand_16_List_f64 = g_table16F64;
+const uint8_t* const p_ZK_iRand_8_List_u8 = g_table8.raw;
+const float* const p_ZK_iRand_8_List_f32 = g_table8.f32;
+const double* const p_ZK_iRand_8_List_f64 = g_table8.f64;
+const uint16_t* const p_ZK_iRand_16_List_u16 = g_table16.raw;
+const float* const p_ZK_iRand_16_List_f32 = g_table16.f32;
+const double* const p_ZK_iRand_16_List_f64 = g_table16.f64;
 
 uint8_t ZK_iRand__1_fxf(uint8_t x) {
     return static_cast<uint8_t>(DoublingStep<4>(p_ZK_iRand_f_List, x));
 }
 uint16_t ZK_iRand__1_ffxff(uint16_t x) {
-    return static_cast<uint16_t>(DoublingStep<8>(g_table8, x));
+    return static_cast<uint16_t>(DoublingStep<8>(g_table8.raw, x));
 }
 
 void ZK_iRand__8_Initialize(void) {
-    std::call_once(g_once8, [] {
-        for (uint32_t i = 0; i < 256; ++i) {
-            g_table8[i] = ZK_iRand__1_fxf(static_cast<uint8_t>(i));
-            g_table8F32[i] = static_cast<float>(g_table8[i]) * 0.00390625f;
-            g_table8F64[i] = static_cast<double>(g_table8[i]) * 0.00390625;
-        }
-    });
+    std::call_once(g_once8, [] { FillTable(g_table8, ZK_iRand__1_fxf, 0.00390625f, 0.00390625); });
 }
 
 void ZK_iRand__16_Initialize(void) {
     ZK_iRand__8_Initialize();
     std::call_once(g_once16, [] {
-        for (uint32_t i = 0; i < 65536; ++i) {
-            g_table16[i] = ZK_iRand__1_ffxff(static_cast<uint16_t>(i));
-            g_table16F32[i] = static_cast<float>(g_table16[i]) * 0.000015258789f;
-            g_table16F64[i] = static_cast<double>(g_table16[i]) * 0.0000152587890625;
-        }
+        FillTable(g_table16, ZK_iRand__1_ffxff, 0.000015258789f, 0.0000152587890625);
     });
 }
 

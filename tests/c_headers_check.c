@@ -2,6 +2,7 @@
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
 #include "foundation/hx3d.h"
+#include "foundation/hx3d_geom.h"
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_bitmap_internal.h"
 #include "foundation/zk_color.h"
@@ -11,10 +12,21 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "io/depth_normal.h"
+#include "io/mem_stream.h"
+#include "io/obj_parse.h"
+#include "io/obj_reader.h"
+#include "io/sbr_search.h"
+#include "io/zk_picture.h"
+#include "io/zk_picture_internal.h"
+#include "render/binpix.h"
+#include "render/material_records.h"
 #include "render/zk_light.h"
+#include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
 #include "render/zk_msampler_fnmap.h"
+#include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
     return 0;
