@@ -5,6 +5,8 @@
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
+#include "render/binpix.h"
+#include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
     return 0;
