@@ -6,6 +6,8 @@
 #include "foundation/zk_handle.h"
 #include "foundation/zk_types.h"
 #include "render/binpix.h"
+#include "render/zk_cspace.h"
+#include "render/zk_cspace_internal.h"
 #include "render/zk_mesh.h"
 
 int c_headers_check_anchor(void) {
