@@ -48,6 +48,7 @@ struct BoxRay {
     T inv[3]; // 1 / d on regular axes
     AxisKind kind[3];
     bool usable[3]; // projection p's direction normalises to a unit vector
+    bool allUsable;
 };
 
 template <typename T>
@@ -66,6 +67,7 @@ inline BoxRay<T> MakeBoxRay(const typename Prec<T>::Ray& ray) {
     for (int p = 0; p < 3; ++p)
         r.usable[p] = std::fabs(d[kProj[p][0]]) >= Prec<T>::kTiny ||
                       std::fabs(d[kProj[p][1]]) >= Prec<T>::kTiny;
+    r.allUsable = r.usable[0] && r.usable[1] && r.usable[2];
     return r;
 }
 
@@ -81,55 +83,143 @@ inline T Margin2(const BoxRay<T>& r, const T mn[3], const T mx[3]) {
 
 enum BoxClass { kBoxMiss = 0, kBoxHit = 1, kBoxUnsure = 2 };
 
-// What the exact test says of box (mn, mx), when the margin settles it.
+// One axis of a box against the ray: the ray parameters inside the slab grown
+// (R) and shrunk (A) by the margin, and whether the start lies in the slab.
 template <typename T>
-inline BoxClass Classify(const BoxRay<T>& r, const T mn[3], const T mx[3], T mu2) {
+struct Slab {
+    T loR, hiR, loA, hiA;
+    bool holdsStart;
+};
+
+template <typename T>
+inline Slab<T> AxisSlab(const BoxRay<T>& r, int k, T mn, T mx, T mu2) {
     constexpr T inf = std::numeric_limits<T>::infinity();
-    // Per axis, the ray parameters inside the slab grown (R) and shrunk (A)
-    // by the margin.
-    T loR[3], hiR[3], loA[3], hiA[3];
-    for (int k = 0; k < 3; ++k) {
-        if (r.kind[k] == kAxisRegular) {
-            const T t0 = (mn[k] - r.o[k]) * r.inv[k];
-            const T t1 = (mx[k] - r.o[k]) * r.inv[k];
-            const T lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
-            const T m = mu2 * std::fabs(r.inv[k]);
-            loR[k] = lo - m;
-            hiR[k] = hi + m;
-            loA[k] = lo + m;
-            hiA[k] = hi - m;
-        } else if (r.kind[k] == kAxisZero) {
-            const bool inR = mn[k] - r.o[k] <= mu2 && r.o[k] - mx[k] <= mu2;
-            const bool inA = r.o[k] - mn[k] >= mu2 && mx[k] - r.o[k] >= mu2;
-            loR[k] = inR ? -inf : inf;
-            hiR[k] = inR ? inf : -inf;
-            loA[k] = inA ? -inf : inf;
-            hiA[k] = inA ? inf : -inf;
-        } else { // tiny: nothing known
-            loR[k] = -inf;
-            hiR[k] = inf;
-            loA[k] = inf;
-            hiA[k] = -inf;
-        }
+    Slab<T> s;
+    s.holdsStart = mn <= r.o[k] && r.o[k] <= mx;
+    if (r.kind[k] == kAxisRegular) {
+        const T t0 = (mn - r.o[k]) * r.inv[k];
+        const T t1 = (mx - r.o[k]) * r.inv[k];
+        const T lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+        const T m = mu2 * std::fabs(r.inv[k]);
+        s.loR = lo - m;
+        s.hiR = hi + m;
+        s.loA = lo + m;
+        s.hiA = hi - m;
+    } else if (r.kind[k] == kAxisZero) {
+        const bool inR = mn - r.o[k] <= mu2 && r.o[k] - mx <= mu2;
+        const bool inA = r.o[k] - mn >= mu2 && mx - r.o[k] >= mu2;
+        s.loR = inR ? -inf : inf;
+        s.hiR = inR ? inf : -inf;
+        s.loA = inA ? -inf : inf;
+        s.hiA = inA ? inf : -inf;
+    } else { // tiny: nothing known
+        s.loR = -inf;
+        s.hiR = inf;
+        s.loA = inf;
+        s.hiA = -inf;
     }
+    return s;
+}
+
+// What the exact test says of the box whose axes are the slabs s[0..2],
+// when the margin settles it.
+template <typename T>
+inline BoxClass ClassifySlabs(const BoxRay<T>& r, const Slab<T>* const s[3]) {
     for (int p = 0; p < 3; ++p) {
         if (!r.usable[p]) continue;
-        const int a = kProj[p][0], b = kProj[p][1];
-        T lo = loR[a] > loR[b] ? loR[a] : loR[b];
+        const Slab<T>& a = *s[kProj[p][0]];
+        const Slab<T>& b = *s[kProj[p][1]];
+        T lo = a.loR > b.loR ? a.loR : b.loR;
         if (lo < T(0)) lo = T(0);
-        const T hi = hiR[a] < hiR[b] ? hiR[a] : hiR[b];
+        const T hi = a.hiR < b.hiR ? a.hiR : b.hiR;
         if (lo > hi) return kBoxMiss;
     }
     for (int p = 0; p < 3; ++p) {
-        const int a = kProj[p][0], b = kProj[p][1];
-        if (mn[a] <= r.o[a] && r.o[a] <= mx[a] && mn[b] <= r.o[b] && r.o[b] <= mx[b]) continue;
+        const Slab<T>& a = *s[kProj[p][0]];
+        const Slab<T>& b = *s[kProj[p][1]];
+        if (a.holdsStart && b.holdsStart) continue;
         if (!r.usable[p]) return kBoxUnsure;
-        T lo = loA[a] > loA[b] ? loA[a] : loA[b];
+        T lo = a.loA > b.loA ? a.loA : b.loA;
         if (lo < T(0)) lo = T(0);
-        const T hi = hiA[a] < hiA[b] ? hiA[a] : hiA[b];
+        const T hi = a.hiA < b.hiA ? a.hiA : b.hiA;
         if (!(lo < hi)) return kBoxUnsure;
     }
     return kBoxHit;
+}
+
+// The children of a node that lie in half ha of axis a and half hb of axis b
+// of projection p, as a bit set over child numbers (c = x + 2y + 4z).
+inline constexpr uint8_t kHalfPairChildren[3][4] = {
+    {0x11, 0x22, 0x44, 0x88}, // (x, y): bits (hx, hy) = (0,0), (1,0), (0,1), (1,1)
+    {0x03, 0x0C, 0x30, 0xC0}, // (y, z)
+    {0x05, 0x50, 0x0A, 0xA0}, // (z, x): (hz, hx)
+};
+
+// ClassifySlabs for all eight children of a node at once, given the slabs
+// of each axis's lower and upper halves: the children the exact test
+// surely rejects (*miss) and those it surely accepts (*hit).
+//
+// When all three projections are usable the per-projection conditions
+// combine into the 3D ones: intervals on a line that meet pairwise have a
+// common point, so some projection rejects exactly when the three grown slabs
+// and t >= 0 have no common parameter, and a common parameter of the shrunk
+// slabs makes every projection accept (the start-inside shortcut is then not
+// needed for a sure answer).
+template <typename T>
+inline void ClassifyChildren(const BoxRay<T>& r, const Slab<T> s[3][2], uint32_t* miss,
+                             uint32_t* hit) {
+    if (r.allUsable) {
+        uint32_t rejected = 0, accepted = 0;
+        for (uint32_t c = 0; c < 8; ++c) {
+            const Slab<T>& X = s[0][c & 1];
+            const Slab<T>& Y = s[1][(c >> 1) & 1];
+            const Slab<T>& Z = s[2][c >> 2];
+            T lo = X.loR > Y.loR ? X.loR : Y.loR;
+            lo = lo > Z.loR ? lo : Z.loR;
+            lo = lo > T(0) ? lo : T(0);
+            T hi = X.hiR < Y.hiR ? X.hiR : Y.hiR;
+            hi = hi < Z.hiR ? hi : Z.hiR;
+            T loA = X.loA > Y.loA ? X.loA : Y.loA;
+            loA = loA > Z.loA ? loA : Z.loA;
+            loA = loA > T(0) ? loA : T(0);
+            T hiA = X.hiA < Y.hiA ? X.hiA : Y.hiA;
+            hiA = hiA < Z.hiA ? hiA : Z.hiA;
+            rejected |= static_cast<uint32_t>(lo > hi) << c;
+            accepted |= static_cast<uint32_t>(loA < hiA) << c;
+        }
+        *miss = rejected;
+        *hit = accepted & ~rejected;
+        return;
+    }
+    uint32_t rejected = 0, accepted = 0xFF;
+    for (int p = 0; p < 3; ++p) {
+        const int a = kProj[p][0], b = kProj[p][1];
+        for (int pair = 0; pair < 4; ++pair) {
+            const Slab<T>& A = s[a][pair & 1];
+            const Slab<T>& B = s[b][pair >> 1];
+            const uint32_t set = kHalfPairChildren[p][pair];
+            T lo = A.loR > B.loR ? A.loR : B.loR;
+            if (lo < T(0)) lo = T(0);
+            const T hi = A.hiR < B.hiR ? A.hiR : B.hiR;
+            if (r.usable[p] && lo > hi) rejected |= set;
+            if (A.holdsStart && B.holdsStart) continue;
+            T loA = A.loA > B.loA ? A.loA : B.loA;
+            if (loA < T(0)) loA = T(0);
+            const T hiA = A.hiA < B.hiA ? A.hiA : B.hiA;
+            if (!(r.usable[p] && loA < hiA)) accepted &= ~set;
+        }
+    }
+    *miss = rejected;
+    *hit = accepted & ~rejected;
+}
+
+template <typename T>
+inline BoxClass Classify(const BoxRay<T>& r, const T mn[3], const T mx[3], T mu2) {
+    const Slab<T> s[3] = {AxisSlab<T>(r, 0, mn[0], mx[0], mu2),
+                          AxisSlab<T>(r, 1, mn[1], mx[1], mu2),
+                          AxisSlab<T>(r, 2, mn[2], mx[2], mu2)};
+    const Slab<T>* const ps[3] = {&s[0], &s[1], &s[2]};
+    return ClassifySlabs<T>(r, ps);
 }
 
 } // namespace cspace

@@ -51,7 +51,7 @@ uint32_t BuildThreads(uint32_t threads) {
 // The largest tree a build may make: generous for any real mesh (a few nodes
 // per face) yet bounded for faces that no split can separate.
 uint64_t NodeLimit(uint64_t faces) {
-    const uint64_t limit = 64 * faces + 65536;
+    const uint64_t limit = 32 * faces + 65536;
     return std::min<uint64_t>(limit, uint64_t{1} << 26);
 }
 
@@ -282,7 +282,8 @@ int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* 
     for (uint32_t i = 0; i < props.size(); ++i) {
         if (props[i].state != Proposal<T>::kPending) continue;
         const uint32_t n = BlockOf<T>(props[i].node)->FaceCount;
-        for (uint32_t b = 0; b < n; b += kFaceGrain) chunks.push_back({i, b, std::min(n, b + kFaceGrain)});
+        for (uint32_t b = 0; b < n; b += kFaceGrain)
+            chunks.push_back({i, b, std::min(n, b + kFaceGrain)});
     }
     ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i)
@@ -389,8 +390,7 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
         FreeBlock<T>(block);
         return ZK_CSPACE_E_ALLOC;
     }
-    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset,
-                    Prec<T>::kNodeBias);
+    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset, Prec<T>::kNodeBias);
 
     std::vector<HBINPIX3D> frontier;
     if (Splittable<T>(space->Root, ZK_CSPACE_MAX_LEAF_FACES)) frontier.push_back(space->Root);
@@ -415,19 +415,21 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
 
 // ---- The flat copy ----
 
+constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+
 template <typename T>
 struct FlatBuilder {
     const typename Prec<T>::Space* space;
     Accel<T>* a;
     std::vector<uint32_t> base;   // first global face number of each mesh
-    std::vector<uint32_t> record; // global face number -> record, or kLeaf
+    std::vector<uint32_t> record; // global face number -> record, or kNoRecord
     uint32_t nextGroup = 0;
     size_t nextRef = 0;
 
     uint32_t RecordOf(_ZK_FACE_INDEX fi) {
         const uint32_t m = MeshOf(fi), f = FaceOf(fi);
         uint32_t& r = record[base[m] + f];
-        if (r == kLeaf) {
+        if (r == kNoRecord) {
             r = a->numFaces++;
             FaceRec<T>& rec = a->faces[r];
             const auto& inv = space->Meshes[m].FaceInvMatrices[f];
@@ -442,33 +444,44 @@ struct FlatBuilder {
     uint32_t AddList(const typename Prec<T>::Pixel* b) {
         const size_t first = nextRef;
         if (b->FaceList != nullptr)
-            for (uint32_t i = 0; i < b->FaceCount; ++i) a->refs[nextRef++] = RecordOf(b->FaceList[i]);
+            for (uint32_t i = 0; i < b->FaceCount; ++i)
+                a->refs[nextRef++] = RecordOf(b->FaceList[i]);
         return static_cast<uint32_t>(first);
     }
 
     // The children of an interior node into group g, their subtrees after.
     void Fill(HBINPIX3D node, uint32_t g) {
+        Group<T>& G = a->groups[g];
+        const uint32_t src[3] = {BinPix3D_Get_Src_X(node), BinPix3D_Get_Src_Y(node),
+                                 BinPix3D_Get_Src_Z(node)};
+        for (int k = 0; k < 3; ++k) {
+            T mn[2], mx[2];
+            ChildInterval<T>(*a, src, BinPix3D_Get_Level(node), k, mn, mx);
+            G.bound[k][0] = mn[0];
+            G.bound[k][1] = mx[0];
+            G.bound[k][2] = mn[1];
+            G.bound[k][3] = mx[1];
+        }
+        G.leafMask = 0;
+        G.nonEmpty = 0;
         for (uint32_t c = 0; c < 8; ++c) {
             HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
             const auto* b = child != nullptr ? BlockOf<T>(child) : nullptr;
-            Group<T>& G = a->groups[g];
-            G.sub[c] = kLeaf;
-            G.first[c] = 0;
-            G.count[c] = 0;
-            for (int k = 0; k < 3; ++k) G.mn[k][c] = G.mx[k][c] = T(0);
+            a->groups[g].count[c] = 0;
+            a->groups[g].child[c] = 0;
             if (b == nullptr) continue;
-            for (int k = 0; k < 3; ++k) {
-                G.mn[k][c] = Comp<T>(b->Min, k);
-                G.mx[k][c] = Comp<T>(b->Max, k);
-            }
+            if (b->FaceCount != 0 &&
+                (BinPix3D_IsGeneratedSub(child) != 0 || b->FaceList != nullptr))
+                a->groups[g].nonEmpty |= 1u << c;
             if (BinPix3D_IsGeneratedSub(child) != 0) {
-                G.count[c] = b->FaceCount;
                 const uint32_t sub = nextGroup++;
-                a->groups[g].sub[c] = sub;
+                a->groups[g].count[c] = b->FaceCount;
+                a->groups[g].child[c] = sub;
                 Fill(child, sub);
             } else {
-                G.count[c] = b->FaceList != nullptr ? b->FaceCount : 0;
-                G.first[c] = AddList(b);
+                a->groups[g].leafMask |= 1u << c;
+                a->groups[g].count[c] = b->FaceList != nullptr ? b->FaceCount : 0;
+                a->groups[g].child[c] = AddList(b);
             }
         }
     }
@@ -528,6 +541,7 @@ int32_t BuildAccel(typename Prec<T>::Space* space) {
     if (space->Root == nullptr) return ZK_CSPACE_OK;
     TreeCounts tc;
     CountTree<T>(space->Root, &tc);
+    if (tc.refs > 0xFFFFFFFFu) return ZK_CSPACE_E_ALLOC; // list starts are 32-bit
     auto* a = static_cast<Accel<T>*>(ZK_CAlloc(1, sizeof(Accel<T>)));
     if (a == nullptr) return ZK_CSPACE_E_ALLOC;
     space->Accel = reinterpret_cast<typename Prec<T>::AccelC*>(a);
@@ -538,7 +552,7 @@ int32_t BuildAccel(typename Prec<T>::Space* space) {
         fb.base.push_back(static_cast<uint32_t>(totalFaces));
         totalFaces += space->Meshes[m].NumFaces;
     }
-    fb.record.assign(totalFaces, kLeaf);
+    fb.record.assign(totalFaces, kNoRecord);
     if (tc.interior > 0) {
         a->groups = static_cast<Group<T>*>(ZK_MAlloc(sizeof(Group<T>) * tc.interior));
         if (a->groups == nullptr) return ZK_CSPACE_E_ALLOC;
@@ -560,18 +574,19 @@ int32_t BuildAccel(typename Prec<T>::Space* space) {
 
     const auto* root = BlockOf<T>(space->Root);
     for (int k = 0; k < 3; ++k) {
+        a->offset[k] = Comp<T>(space->Offset, k);
+        a->scale[k] = Comp<T>(space->Scale, k);
         a->rootMn[k] = Comp<T>(root->Min, k);
         a->rootMx[k] = Comp<T>(root->Max, k);
     }
     a->rootCount = root->FaceCount;
-    a->rootSub = kLeaf;
-    a->rootFirst = 0;
+    a->rootIsLeaf = !a->hasInterior;
     if (a->hasInterior) {
-        a->rootSub = fb.nextGroup++;
-        fb.Fill(space->Root, a->rootSub);
+        a->rootChild = fb.nextGroup++;
+        fb.Fill(space->Root, a->rootChild);
     } else {
         if (root->FaceList == nullptr) a->rootCount = 0;
-        a->rootFirst = fb.AddList(root);
+        a->rootChild = fb.AddList(root);
     }
     return ZK_CSPACE_OK;
 }

@@ -50,10 +50,10 @@ inline TreeBox TreeBoxOf(HBINPIX3D node) {
 inline TreeBox TreeBoxOfChild(HBINPIX3D node, uint32_t c) {
     const uint32_t src[3] = {BinPix3D_Get_Src_X(node), BinPix3D_Get_Src_Y(node),
                              BinPix3D_Get_Src_Z(node)};
-    const double size = std::ldexp(1.0, -static_cast<int>(BinPix3D_Get_Level(node) + 1));
+    const double size = CellSize(BinPix3D_Get_Level(node) + 1);
     TreeBox b;
     for (int a = 0; a < 3; ++a) {
-        const uint32_t s = 2 * src[a] + ((c >> a) & 1u);
+        const double s = 2.0 * src[a] + ((c >> a) & 1u);
         b.mn[a] = (s + 0.0) * size;
         b.mx[a] = (s + 1.0) * size;
     }
@@ -66,12 +66,9 @@ template <typename T>
 inline void CalcPixelBox(typename Prec<T>::Pixel* block, const TreeBox& tb,
                          const typename Prec<T>::V3& scale, const typename Prec<T>::V3& offset,
                          T bias) {
-    using V3 = typename Prec<T>::V3;
-    const V3 tmin{static_cast<T>(tb.mn[0]), static_cast<T>(tb.mn[1]), static_cast<T>(tb.mn[2])};
-    const V3 tmax{static_cast<T>(tb.mx[0]), static_cast<T>(tb.mx[1]), static_cast<T>(tb.mx[2])};
-    LerpSO<T>(&block->Min, &tmin, &scale, &offset);
-    LerpSO<T>(&block->Max, &tmax, &scale, &offset);
-    BoxSetBias<T>(&block->Min, &block->Max, bias);
+    AxisInterval<T>(tb.mn[0], tb.mx[0], scale.x, offset.x, bias, &block->Min.x, &block->Max.x);
+    AxisInterval<T>(tb.mn[1], tb.mx[1], scale.y, offset.y, bias, &block->Min.y, &block->Max.y);
+    AxisInterval<T>(tb.mn[2], tb.mx[2], scale.z, offset.z, bias, &block->Min.z, &block->Max.z);
     Prec<T>::Avrage(&block->Center, &block->Min, &block->Max);
     block->Size = std::fabs(block->Max.x - block->Min.x);
     block->Radius = block->Size * Prec<T>::kRadiusFactor;

@@ -80,8 +80,7 @@ struct Prec<double> {
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
         return HX3DRay3IntersectCube_f64(p, d, c0, c1);
     }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
-                                const V3* c) {
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
         return HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
     }
     static double TreeCoord(uint32_t src, double offset, double size) {
@@ -141,8 +140,7 @@ struct Prec<float> {
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
         return HX3DRay3IntersectCube_f32(p, d, c0, c1);
     }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
-                                const V3* c) {
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
         return HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
     }
     // The tree's single-precision getters round the exact double value once.
@@ -172,29 +170,31 @@ struct alignas(64) FaceRec {
     _ZK_FACE_INDEX face;
 };
 
-// The eight children of one interior node, structure of arrays. count is the
-// child's FaceCount (0: never a candidate); sub the group of its own children
-// or kLeaf; first the start of a leaf's face list in Accel::refs.
+// The eight children of one interior node. Their boxes share intervals:
+// along axis k, the children in the lower half (bit k of the child number 0)
+// span [lo[k][0], lo[k][1]] and those in the upper half [lo[k][2], lo[k][3]],
+// the values of the children's data blocks. count is a child's FaceCount (0:
+// never a candidate); child the group of an interior child's own children, or
+// the start of a leaf's face list in Accel::refs.
 template <typename T>
 struct Group {
-    T mn[3][8];
-    T mx[3][8];
+    T bound[3][4];
     uint32_t count[8];
-    uint32_t sub[8];
-    uint32_t first[8];
+    uint32_t child[8];
+    uint32_t leafMask; // bit i: child i is a leaf
+    uint32_t nonEmpty; // bit i: child i is a candidate when the ray meets it
 };
-
-inline constexpr uint32_t kLeaf = 0xFFFFFFFFu;
 
 // Everything the fast query reads besides the mesh entries. All arrays come
 // from ZK_MAlloc.
 template <typename T>
 struct Accel {
+    T offset[3], scale[3]; // the space's Offset and Scale
     T rootMn[3];
     T rootMx[3];
     uint32_t rootCount;
-    uint32_t rootSub; // group of the root's children, or kLeaf
-    uint32_t rootFirst;
+    bool rootIsLeaf;
+    uint32_t rootChild;        // the root's group, or the start of its face list
     uint32_t maxInteriorLevel; // deepest level of an interior node
     bool hasInterior;
     bool boxMarginsValid; // the scene is in the range the cheap box tests assume
@@ -207,6 +207,39 @@ struct Accel {
     void* facesBlock; // the allocation faces is aligned within
 };
 
+// ---- Node boxes ----
+
+// One axis of a node box: the tree interval [tlo, thi] mapped with scale and
+// offset, then enlarged by bias times its extent, half on each side.
+template <typename T>
+inline void AxisInterval(double tlo, double thi, T scale, T offset, T bias, T* mn, T* mx) {
+    const T lo = static_cast<T>(tlo) * scale + offset;
+    const T hi = static_cast<T>(thi) * scale + offset;
+    const T e = (hi - lo) * bias * T(0.5);
+    *mn = lo - e;
+    *mx = hi + e;
+}
+
+// The exact edge 2^-level of a cell at that level.
+inline double CellSize(uint32_t level) {
+    uint64_t bits = static_cast<uint64_t>(1023 - level) << 52; // level <= 31
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Axis k of the boxes of the children of node (src, level) in their lower
+// (half 0) and upper (half 1) halves.
+template <typename T>
+inline void ChildInterval(const Accel<T>& a, const uint32_t src[3], uint32_t level, int k, T mn[2],
+                          T mx[2]) {
+    const double size = CellSize(level + 1);
+    const double s = 2.0 * src[k];
+    const double t0 = (s + 0.0) * size, t1 = (s + 1.0) * size, t2 = (s + 2.0) * size;
+    AxisInterval<T>(t0, t1, a.scale[k], a.offset[k], Prec<T>::kNodeBias, &mn[0], &mx[0]);
+    AxisInterval<T>(t1, t2, a.scale[k], a.offset[k], Prec<T>::kNodeBias, &mn[1], &mx[1]);
+}
+
 // ---- The ray against one triangle ----
 
 // The ray (start o, direction d) in the face coordinates of a triangle, given
@@ -217,10 +250,11 @@ struct Accel {
 // (u, v) lies outside the triangle; edges and corners hit.
 template <typename T>
 inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw, T* outU, T* outV) {
+    // Every value is computed before any is tested, so that the tests combine
+    // without branches; a NaN passes them as it passes the early returns of
+    // the test's description.
     const T dh = d[0] * r.h[0] + d[1] * r.h[1] + d[2] * r.h[2];
-    if (std::fabs(dh) < Prec<T>::kParallel) return false;
     const T oh = (o[0] * r.h[0] + o[1] * r.h[1] + o[2] * r.h[2] + r.h[3]) * rw;
-    if (dh * oh > T(0)) return false;
     const T ou = (o[0] * r.u[0] + o[1] * r.u[1] + o[2] * r.u[2] + r.u[3]) * rw;
     const T ov = (o[0] * r.v[0] + o[1] * r.v[1] + o[2] * r.v[2] + r.v[3]) * rw;
     const T du = d[0] * r.u[0] + d[1] * r.u[1] + d[2] * r.u[2];
@@ -228,27 +262,24 @@ inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw,
     const T t = -oh / dh;
     const T u = ou + t * du;
     const T v = ov + t * dv;
-    if (v > T(1) - u || v > T(1) || u > T(1) || u < T(0) || v < T(0)) return false;
+    const bool parallel = std::fabs(dh) < Prec<T>::kParallel;
+    const bool away = dh * oh > T(0);
+    const bool outside = (v > T(1) - u) | (v > T(1)) | (u > T(1)) | (u < T(0)) | (v < T(0));
     *outU = u;
     *outV = v;
-    return true;
+    return !(parallel | away | outside);
 }
 
-// The world point (u, v, 0)·M of a hit (as the HX3D point transform gives
-// it) and its distance from o.
+// The world point (u, v, 0)·M of a hit and its distance from o. M is a face
+// matrix, whose column 3 is (0, 0, 0, 1): the HX3D point transform's
+// divisor is then exactly 1 for the finite (u, v) of a hit (and NaN with
+// them), so the division it makes changes nothing and is left out.
 template <typename T>
 inline void FacePoint(const typename Prec<T>::M4& M, T u, T v, const T o[3], T* outDist,
                       T outPos[3]) {
     const T zero = T(0);
-    const T w = u * M.m[0][3] + v * M.m[1][3] + zero * M.m[2][3] + M.m[3][3];
     T p[3];
     for (int c = 0; c < 3; ++c) p[c] = u * M.m[0][c] + v * M.m[1][c] + zero * M.m[2][c] + M.m[3][c];
-    if (w == T(0)) {
-        p[0] = p[1] = p[2] = std::numeric_limits<T>::quiet_NaN();
-    } else {
-        const T inv = T(1) / w;
-        for (int c = 0; c < 3; ++c) p[c] = p[c] * inv;
-    }
     const T dx = p[0] - o[0], dy = p[1] - o[1], dz = p[2] - o[2];
     *outDist = std::sqrt(dx * dx + dy * dy + dz * dz);
     outPos[0] = p[0];

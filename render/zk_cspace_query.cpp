@@ -14,6 +14,24 @@
 
 using namespace cspace;
 
+#ifdef CSPACE_STATS
+#include <atomic>
+#include <cstdio>
+struct CsStats {
+    std::atomic<uint64_t> rays{0}, groups{0}, cls{0}, unsure{0}, leaves{0}, faces{0}, faceHits{0};
+    ~CsStats() {
+        std::fprintf(
+            stderr,
+            "per ray: groups %.2f classify %.2f unsure %.3f leaves %.2f faces %.2f hits %.2f\n",
+            groups / double(rays), cls / double(rays), unsure / double(rays), leaves / double(rays),
+            faces / double(rays), faceHits / double(rays));
+    }
+} g_cs;
+#define CS_COUNT(x, n) g_cs.x.fetch_add(n, std::memory_order_relaxed)
+#else
+#define CS_COUNT(x, n) ((void)0)
+#endif
+
 namespace {
 
 template <typename T>
@@ -131,6 +149,7 @@ struct RayCtx {
 template <typename T>
 bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
     if (kind != kBoxUnsure) return kind == kBoxHit;
+    CS_COUNT(unsure, 1);
     const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
     return Prec<T>::RayCube(&c.box.pos, &c.box.dir, &a, &b) != 0;
 }
@@ -138,10 +157,14 @@ bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
 template <typename T>
 _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<T>* out) {
     const Accel<T>& A = *c.accel;
+    CS_COUNT(leaves, 1);
+    CS_COUNT(faces, count);
     T best = Prec<T>::kNearestStart;
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
+    const uint32_t* refs = A.refs + first;
+    for (uint32_t i = 0; i < count; ++i) __builtin_prefetch(&A.faces[refs[i]]);
     for (uint32_t i = 0; i < count; ++i) {
-        const FaceRec<T>& r = A.faces[A.refs[first + i]];
+        const FaceRec<T>& r = A.faces[refs[i]];
         T rw = r.rw;
         if (rw != rw) {
             const auto& e = c.space->Meshes[MeshOf(r.face)];
@@ -149,6 +172,7 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<
         }
         T u, v;
         if (!RayFaceCoords<T>(c.box.o, c.box.d, r, rw, &u, &v)) continue;
+        CS_COUNT(faceHits, 1);
         const auto& e = c.space->Meshes[MeshOf(r.face)];
         T dist, p[3];
         FacePoint<T>(e.FaceMatrices[FaceOf(r.face)], u, v, c.box.o, &dist, p);
@@ -167,41 +191,56 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<
 template <typename T>
 _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
     const Group<T>& G = c.accel->groups[g];
+    CS_COUNT(groups, 1);
+    // Per axis, the lower and upper children's intervals, their slabs and
+    // the squared distances of their centres from the start along the axis.
+    T mn[3][2], mx[3][2], sq[3][2];
+    Slab<T> slab[3][2];
+    for (int k = 0; k < 3; ++k) {
+        mn[k][0] = G.bound[k][0];
+        mx[k][0] = G.bound[k][1];
+        mn[k][1] = G.bound[k][2];
+        mx[k][1] = G.bound[k][3];
+        for (int h = 0; h < 2; ++h) {
+            slab[k][h] = AxisSlab<T>(c.box, k, mn[k][h], mx[k][h], mu2);
+            const T d = (mn[k][h] + mx[k][h]) * T(0.5) - c.box.o[k];
+            sq[k][h] = d * d;
+        }
+    }
+    uint32_t miss, hit;
+    ClassifyChildren<T>(c.box, slab, &miss, &hit);
     struct Cand {
         T dist;
         uint8_t child;
         uint8_t kind;
     } cand[8];
     int n = 0;
-    for (uint8_t i = 0; i < 8; ++i) {
-        if (G.count[i] == 0) continue;
-        const T mn[3] = {G.mn[0][i], G.mn[1][i], G.mn[2][i]};
-        const T mx[3] = {G.mx[0][i], G.mx[1][i], G.mx[2][i]};
-        const int kind = Classify<T>(c.box, mn, mx, mu2);
-        if (kind == kBoxMiss) continue;
-        typename Prec<T>::V3 ctr;
-        const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
-        Prec<T>::Avrage(&ctr, &a, &b);
-        const T dist = Prec<T>::DistanceSqr(&ctr, &c.box.pos);
+    for (uint32_t left = G.nonEmpty & ~miss; left != 0; left &= left - 1) {
+        const uint8_t i = static_cast<uint8_t>(__builtin_ctz(left));
+        const int hx = i & 1, hy = (i >> 1) & 1, hz = (i >> 2) & 1;
+        CS_COUNT(cls, 1);
+        // The squared distance of the centre, summed as HX3DVec3DistanceSqr does.
+        const T dist = sq[0][hx] + sq[1][hy] + sq[2][hz];
         // Stable insertion: after every candidate at the same distance.
         int j = n++;
         while (j > 0 && cand[j - 1].dist > dist) {
             cand[j] = cand[j - 1];
             --j;
         }
-        cand[j] = {dist, i, static_cast<uint8_t>(kind)};
+        cand[j] = {dist, i, static_cast<uint8_t>((hit >> i) & 1u ? kBoxHit : kBoxUnsure)};
     }
     for (int k = 0; k < n; ++k) {
         const uint8_t i = cand[k].child;
-        const T mn[3] = {G.mn[0][i], G.mn[1][i], G.mn[2][i]};
-        const T mx[3] = {G.mx[0][i], G.mx[1][i], G.mx[2][i]};
-        if (!BoxPasses<T>(c, mn, mx, cand[k].kind)) continue;
+        const int hx = i & 1, hy = (i >> 1) & 1, hz = (i >> 2) & 1;
+        const T bmn[3] = {mn[0][hx], mn[1][hy], mn[2][hz]};
+        const T bmx[3] = {mx[0][hx], mx[1][hy], mx[2][hz]};
+        if (!BoxPasses<T>(c, bmn, bmx, cand[k].kind)) continue;
         Hit<T> h;
-        const _ZK_FACE_INDEX f = G.sub[i] != kLeaf
-                                     ? FastGroup<T>(c, G.sub[i], Margin2<T>(c.box, mn, mx), &h)
-                                     : FastLeaf<T>(c, G.first[i], G.count[i], &h);
+        const _ZK_FACE_INDEX f = (G.leafMask >> i) & 1u
+                                     ? FastLeaf<T>(c, G.child[i], G.count[i], &h)
+                                     : FastGroup<T>(c, G.child[i], Margin2<T>(c.box, bmn, bmx), &h);
         if (f == ZK_FACE_INDEX_NONE || f == c.exclude) continue;
-        if (!InsideHalfOpen<T>(h.pos, mn, mx)) continue;
+        if (!InsideHalfOpen<T>(h.pos, bmn, bmx)) continue;
         *out = h;
         return f;
     }
@@ -221,6 +260,7 @@ bool FastRay(const typename Prec<T>::Ray& r) {
 template <typename T>
 _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
                           const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude, Hit<T>* out) {
+    CS_COUNT(rays, 1);
     RayCtx<T> c;
     c.space = s;
     c.accel = a;
@@ -230,8 +270,8 @@ _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
     const T mu2 = Margin2<T>(c.box, a->rootMn, a->rootMx);
     if (!BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
         return ZK_FACE_INDEX_NONE;
-    if (a->rootSub == kLeaf) return FastLeaf<T>(c, a->rootFirst, a->rootCount, out);
-    return FastGroup<T>(c, a->rootSub, mu2, out);
+    if (a->rootIsLeaf) return FastLeaf<T>(c, a->rootChild, a->rootCount, out);
+    return FastGroup<T>(c, a->rootChild, mu2, out);
 }
 
 template <typename T>
@@ -317,21 +357,15 @@ _ZK_FACE_INDEX TreeQuery(const typename Prec<T>::Space* space, typename Prec<T>:
 
 extern "C" {
 
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(const _ZK_CSPACE_F64* space,
-                                                       _ZK_VEC3D_F64* outPos, double* outDepth,
-                                                       const _ZK_RAY3D_F64* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir) {
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(
+    const _ZK_CSPACE_F64* space, _ZK_VEC3D_F64* outPos, double* outDepth, const _ZK_RAY3D_F64* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir) {
     (void)reserved;
     return Query<double>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
 }
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(const _ZK_CSPACE_F32* space,
-                                                       _ZK_VEC3D_F32* outPos, float* outDepth,
-                                                       const _ZK_RAY3D_F32* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir) {
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(
+    const _ZK_CSPACE_F32* space, _ZK_VEC3D_F32* outPos, float* outDepth, const _ZK_RAY3D_F32* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir) {
     (void)reserved;
     return Query<float>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
 }
