@@ -3,6 +3,7 @@
 #include "render/zk_mesh.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/zk_core.h"
 #include "render/zk_mesh_internal.h"
@@ -31,6 +32,44 @@ int32_t* FaceIDArray(_ZK_MESH_RES* mesh, uint32_t which) {
     if (which == 0) return mesh->FaceMatIDs;
     if (which == 1) return mesh->FaceObjIDs;
     return nullptr;
+}
+
+// Where a sub-mesh keeps its vertex list and its face list.
+template <typename Elem>
+struct SubMeshList;
+template <>
+struct SubMeshList<_ZK_VEC3D_F32> {
+    static constexpr int32_t kRangeError = ZK_MESH_E_VERT_RANGE;
+    static uint32_t Count(const _ZK_MESH_VF_RES& sub) { return sub.NumVerts; }
+    static _ZK_VEC3D_F32* Array(const _ZK_MESH_VF_RES& sub) { return sub.Verts; }
+};
+template <>
+struct SubMeshList<_ZK_LFACE> {
+    static constexpr int32_t kRangeError = ZK_MESH_E_FACE_RANGE;
+    static uint32_t Count(const _ZK_MESH_VF_RES& sub) { return sub.Parent->NumFaces; }
+    static _ZK_LFACE* Array(const _ZK_MESH_VF_RES& sub) { return sub.Faces; }
+};
+
+// The vertex and face accessors: the checks in their documented order, then
+// one copy between the caller's buffer and the selected range (into the
+// sub-mesh when kSet).
+template <typename Elem, bool kSet>
+int32_t CopySubMeshRange(HZK_MESH_VF handle, std::conditional_t<kSet, const Elem*, Elem*> buffer,
+                         uint32_t first, uint32_t count) {
+    using List = SubMeshList<Elem>;
+    const _ZK_MESH_VF_RES* sub = ZK_Mesh_VF__Res(handle);
+    if (sub == nullptr || buffer == nullptr) return ZK_MESH_E_HANDLE;
+    if (sub->NumVerts == 0) return ZK_MESH_E_NO_VERTS;
+    if (!ResolveRange(List::Count(*sub), first, count)) return List::kRangeError;
+    Elem* list = List::Array(*sub);
+    if (list == nullptr) return ZK_MESH_E_NO_ARRAY;
+    const size_t bytes = size_t{count} * sizeof(Elem);
+    if constexpr (kSet) {
+        std::memmove(list + first, buffer, bytes);
+    } else {
+        std::memcpy(buffer, list + first, bytes);
+    }
+    return ZK_MESH_OK;
 }
 
 } // namespace
@@ -213,45 +252,21 @@ HZK_MESH_VF ZK_Mesh_GetSubMeshMap(HZK_MESH__* mesh, uint32_t channel) {
     return ZK_Mesh_GetSubMesh(mesh, ZK_MESH_SUB_MAP0 + channel);
 }
 
-int32_t ZK_Mesh_VF_GetVerts(HZK_MESH_VF handle, _ZK_VEC3D_F32* buffer, uint32_t first,
+int32_t ZK_Mesh_VF_GetVerts(HZK_MESH_VF subMesh, _ZK_VEC3D_F32* buffer, uint32_t first,
                             uint32_t count) {
-    const _ZK_MESH_VF_RES* sub = ZK_Mesh_VF__Res(handle);
-    if (sub == nullptr || buffer == nullptr) return ZK_MESH_E_HANDLE;
-    if (sub->NumVerts == 0) return ZK_MESH_E_NO_VERTS;
-    if (!ResolveRange(sub->NumVerts, first, count)) return ZK_MESH_E_VERT_RANGE;
-    std::memcpy(buffer, sub->Verts + first, size_t{count} * sizeof(_ZK_VEC3D_F32));
-    return ZK_MESH_OK;
+    return CopySubMeshRange<_ZK_VEC3D_F32, false>(subMesh, buffer, first, count);
 }
-
-int32_t ZK_Mesh_VF_SetVerts(HZK_MESH_VF handle, const _ZK_VEC3D_F32* buffer, uint32_t first,
+int32_t ZK_Mesh_VF_SetVerts(HZK_MESH_VF subMesh, const _ZK_VEC3D_F32* buffer, uint32_t first,
                             uint32_t count) {
-    _ZK_MESH_VF_RES* sub = ZK_Mesh_VF__Res(handle);
-    if (sub == nullptr || buffer == nullptr) return ZK_MESH_E_HANDLE;
-    if (sub->NumVerts == 0) return ZK_MESH_E_NO_VERTS;
-    if (!ResolveRange(sub->NumVerts, first, count)) return ZK_MESH_E_VERT_RANGE;
-    if (sub->Verts == nullptr) return ZK_MESH_E_NO_ARRAY;
-    std::memmove(sub->Verts + first, buffer, size_t{count} * sizeof(_ZK_VEC3D_F32));
-    return ZK_MESH_OK;
+    return CopySubMeshRange<_ZK_VEC3D_F32, true>(subMesh, buffer, first, count);
 }
-
-int32_t ZK_Mesh_VF_GetFaces(HZK_MESH_VF handle, _ZK_LFACE* buffer, uint32_t first, uint32_t count) {
-    const _ZK_MESH_VF_RES* sub = ZK_Mesh_VF__Res(handle);
-    if (sub == nullptr || buffer == nullptr) return ZK_MESH_E_HANDLE;
-    if (sub->NumVerts == 0) return ZK_MESH_E_NO_VERTS;
-    if (!ResolveRange(sub->Parent->NumFaces, first, count)) return ZK_MESH_E_FACE_RANGE;
-    std::memcpy(buffer, sub->Faces + first, size_t{count} * sizeof(_ZK_LFACE));
-    return ZK_MESH_OK;
-}
-
-int32_t ZK_Mesh_VF_SetFaces(HZK_MESH_VF handle, const _ZK_LFACE* buffer, uint32_t first,
+int32_t ZK_Mesh_VF_GetFaces(HZK_MESH_VF subMesh, _ZK_LFACE* buffer, uint32_t first,
                             uint32_t count) {
-    _ZK_MESH_VF_RES* sub = ZK_Mesh_VF__Res(handle);
-    if (sub == nullptr || buffer == nullptr) return ZK_MESH_E_HANDLE;
-    if (sub->NumVerts == 0) return ZK_MESH_E_NO_VERTS;
-    if (!ResolveRange(sub->Parent->NumFaces, first, count)) return ZK_MESH_E_FACE_RANGE;
-    if (sub->Faces == nullptr) return ZK_MESH_E_NO_ARRAY;
-    std::memmove(sub->Faces + first, buffer, size_t{count} * sizeof(_ZK_LFACE));
-    return ZK_MESH_OK;
+    return CopySubMeshRange<_ZK_LFACE, false>(subMesh, buffer, first, count);
+}
+int32_t ZK_Mesh_VF_SetFaces(HZK_MESH_VF subMesh, const _ZK_LFACE* buffer, uint32_t first,
+                            uint32_t count) {
+    return CopySubMeshRange<_ZK_LFACE, true>(subMesh, buffer, first, count);
 }
 
 int32_t ZK_Mesh__GetFaceIDs(const HZK_MESH__* handle, int32_t* buffer, uint32_t first,

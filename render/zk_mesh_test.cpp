@@ -215,26 +215,35 @@ const RangeCase kRangesOfFour[] = {
     {3, 0xFFFFFFFDu, false, 0},
 };
 
+// Runs every case of kRangesOfFour through a getter and a setter of a list
+// holding src: the getter copies exactly the selection, the setter accepts the
+// same ranges (writing the same values back) and refuses the others.
+template <typename Elem, typename Get, typename Set, typename All>
+void CheckRangesOfFour(const Elem (&src)[4], Elem marker, int32_t rangeError, Get get, Set set,
+                       All all) {
+    for (const RangeCase& c : kRangesOfFour) {
+        SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count);
+        Elem buf[6];
+        for (auto& b : buf) b = marker;
+        EXPECT_EQ(get(buf, c.first, c.count), c.ok ? ZK_MESH_OK : rangeError);
+        for (uint32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(buf[i], i < c.copied ? src[c.first + i] : marker) << i;
+        EXPECT_EQ(set(buf, c.first, c.count), c.ok ? ZK_MESH_OK : rangeError);
+        EXPECT_EQ(all(), std::vector<Elem>(src, src + 4));
+    }
+}
+
 TEST(Mesh, VertexRangesCopyExactlyTheSelection) {
     Mesh m;
     ASSERT_EQ(ZK_Mesh_Create(&m.h, 4, 4, 1, 1, 1), 0);
     HZK_MESH_VF pos = ZK_Mesh_GetSubMeshPos(m.h);
     const _ZK_VEC3D_F32 src[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
     ASSERT_EQ(ZK_Mesh_VF_SetVerts(pos, src, 0, 0), 0);
-    for (const RangeCase& c : kRangesOfFour) {
-        SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count);
-        _ZK_VEC3D_F32 buf[6];
-        const _ZK_VEC3D_F32 marker{-1, -1, -1};
-        for (auto& b : buf) b = marker;
-        EXPECT_EQ(ZK_Mesh_VF_GetVerts(pos, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_VERT_RANGE);
-        for (uint32_t i = 0; i < 6; ++i)
-            EXPECT_EQ(buf[i], i < c.copied ? src[c.first + i] : marker) << i;
-        // The setter writes the same selection and refuses the same ranges.
-        EXPECT_EQ(ZK_Mesh_VF_SetVerts(pos, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_VERT_RANGE);
-        EXPECT_EQ(Verts(pos), std::vector<_ZK_VEC3D_F32>(src, src + 4));
-    }
+    CheckRangesOfFour(
+        src, _ZK_VEC3D_F32{-1, -1, -1}, ZK_MESH_E_VERT_RANGE,
+        [&](_ZK_VEC3D_F32* b, uint32_t f, uint32_t n) { return ZK_Mesh_VF_GetVerts(pos, b, f, n); },
+        [&](_ZK_VEC3D_F32* b, uint32_t f, uint32_t n) { return ZK_Mesh_VF_SetVerts(pos, b, f, n); },
+        [&] { return Verts(pos); });
     // Writing a part changes only that part.
     const _ZK_VEC3D_F32 two[2] = {{-5, -6, -7}, {-8, -9, -10}};
     ASSERT_EQ(ZK_Mesh_VF_SetVerts(pos, two, 1, 2), 0);
@@ -247,19 +256,11 @@ TEST(Mesh, FaceRangesCopyExactlyTheSelection) {
     HZK_MESH_VF nz = ZK_Mesh_GetSubMeshNormZ(m.h);
     const _ZK_LFACE src[4] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 0, 1}};
     ASSERT_EQ(ZK_Mesh_VF_SetFaces(nz, src, 0, 0), 0);
-    for (const RangeCase& c : kRangesOfFour) {
-        SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count);
-        _ZK_LFACE buf[6];
-        const _ZK_LFACE marker{-1, -1, -1};
-        for (auto& b : buf) b = marker;
-        EXPECT_EQ(ZK_Mesh_VF_GetFaces(nz, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_FACE_RANGE);
-        for (uint32_t i = 0; i < 6; ++i)
-            EXPECT_EQ(buf[i], i < c.copied ? src[c.first + i] : marker) << i;
-        EXPECT_EQ(ZK_Mesh_VF_SetFaces(nz, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_FACE_RANGE);
-        EXPECT_EQ(Faces(nz), std::vector<_ZK_LFACE>(src, src + 4));
-    }
+    CheckRangesOfFour(
+        src, _ZK_LFACE{-1, -1, -1}, ZK_MESH_E_FACE_RANGE,
+        [&](_ZK_LFACE* b, uint32_t f, uint32_t n) { return ZK_Mesh_VF_GetFaces(nz, b, f, n); },
+        [&](_ZK_LFACE* b, uint32_t f, uint32_t n) { return ZK_Mesh_VF_SetFaces(nz, b, f, n); },
+        [&] { return Faces(nz); });
     // The other sub-meshes keep their own triples.
     for (const _ZK_LFACE& f : Faces(ZK_Mesh_GetSubMeshPos(m.h))) EXPECT_EQ(f, (_ZK_LFACE{0, 0, 0}));
 }
@@ -269,18 +270,15 @@ TEST(Mesh, FaceIDRangesAndFills) {
     ASSERT_EQ(ZK_Mesh_Create(&m.h, 4, 3, 1, 1, 1), 0);
     const int32_t src[4] = {10, -20, 30, 40};
     ASSERT_EQ(ZK_Mesh_SetFaceMatIDs(m.h, src, 0, 0), 0);
-    for (const RangeCase& c : kRangesOfFour) {
-        SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count);
-        int32_t buf[6] = {-1, -1, -1, -1, -1, -1};
-        EXPECT_EQ(ZK_Mesh_GetFaceMatIDs(m.h, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_FACE_RANGE);
-        for (uint32_t i = 0; i < 6; ++i)
-            EXPECT_EQ(buf[i], i < c.copied ? src[c.first + i] : -1) << i;
+    CheckRangesOfFour(
+        src, -1, ZK_MESH_E_FACE_RANGE,
+        [&](int32_t* b, uint32_t f, uint32_t n) { return ZK_Mesh_GetFaceMatIDs(m.h, b, f, n); },
+        [&](int32_t* b, uint32_t f, uint32_t n) { return ZK_Mesh_SetFaceMatIDs(m.h, b, f, n); },
+        [&] { return MatIDs(m.h); });
+    // The fill refuses the same ranges.
+    for (const RangeCase& c : kRangesOfFour)
         EXPECT_EQ(ZK_Mesh_SetFacesObjID(m.h, 7, c.first, c.count),
                   c.ok ? ZK_MESH_OK : ZK_MESH_E_FACE_RANGE);
-        EXPECT_EQ(ZK_Mesh_SetFaceObjIDs(m.h, buf, c.first, c.count),
-                  c.ok ? ZK_MESH_OK : ZK_MESH_E_FACE_RANGE);
-    }
     EXPECT_EQ(MatIDs(m.h), (std::vector<int32_t>{10, -20, 30, 40}));
     // Fills write one value into the selection only, and keep the two ID
     // arrays apart.

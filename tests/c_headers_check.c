@@ -2,8 +2,15 @@
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
 #include "foundation/hx3d.h"
+#include "foundation/hx3d_geom.h"
+#include "foundation/zk_bitmap.h"
+#include "foundation/zk_bitmap_internal.h"
+#include "foundation/zk_color.h"
+#include "foundation/zk_color_internal.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
+#include "foundation/zk_irand.h"
+#include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
@@ -13,6 +20,7 @@
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_mesh.h"
+#include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
     return 0;
