@@ -16,7 +16,6 @@
 #include "foundation/zk_handle.h"
 #include "render/binpix.h"
 #include "render/zk_cspace.h"
-#include "render/zk_cspace_geomshim.hpp"
 #include "render/zk_cspace_internal.h"
 
 namespace cspace {
@@ -78,10 +77,10 @@ struct Prec<double> {
     }
     static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f64(out); }
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
-        return HX3DRay3IntersectCube_f64(p, d, c0, c1);
+        return hx3d::HX3DRay3IntersectCube_f64(p, d, c0, c1);
     }
     static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
-        return HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
+        return hx3d::HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
     }
     static double TreeCoord(uint32_t src, double offset, double size) {
         return (src + offset) * size;
@@ -138,10 +137,10 @@ struct Prec<float> {
     }
     static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f32(out); }
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
-        return HX3DRay3IntersectCube_f32(p, d, c0, c1);
+        return hx3d::HX3DRay3IntersectCube_f32(p, d, c0, c1);
     }
     static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
-        return HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
+        return hx3d::HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
     }
     // The tree's single-precision getters round the exact double value once.
     static float TreeCoord(uint32_t src, double offset, double size) {

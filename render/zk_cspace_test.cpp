@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include "foundation/hx3d.h"
+#include "foundation/hx3d_geom.h"
 #include "render/alloc_limit_testutil.h"
 #include "render/zk_cspace_boxtest.hpp"
 #include "render/zk_cspace_geom.hpp"
