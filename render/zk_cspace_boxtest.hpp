@@ -1,0 +1,227 @@
+// The cheap classification of a ray against a node box that the fast query
+// places before the exact ray-box test (HX3DRay3IntersectCube_*), which is
+// slow: it normalises up to eighteen vectors.
+//
+// The exact test is the AND over the (x, y), (y, z) and (z, x) projections of
+// a 2D test that returns 1 when the start lies in the rectangle, 0 when the
+// rectangle lies entirely on one side of the start on an axis and the ray
+// moves away from it there, and otherwise compares angles: the unit direction
+// against the unit vectors from the start to the ends of each diagonal. With
+// unit vectors accurate to a few ulps, those comparisons err only for
+// directions within about sqrt(ulp) radians of the rectangle's outline seen
+// from the start (cosines near 1 lose that much), and the far-side lens a
+// wide diagonal admits always points away on an axis the start lies outside
+// of, where the side test has already said 0.
+//
+// So with a margin mu of kMargin (1e-6 in double, 2e-2 in single precision)
+// times an upper bound L of the distance from the start to any point of the
+// box: when a projection's ray passes farther than mu from the rectangle the
+// 2D test returns 0 (the direction is at least mu / L radians from the
+// outline), and when it passes through the rectangle shrunk by mu (or starts
+// inside) the 2D test returns 1. The slab intervals below are computed with
+// twice the margin, which covers their own rounding. This needs projections
+// whose direction normalises accurately (a component of at least kTiny; a
+// zero direction is the start alone) and coordinates below kMaxCoord; the
+// fast query checks both, and the build checks that every box is large
+// enough for mu to dwarf the normalisation's length guard.
+#ifndef TORVANE_RENDER_ZK_CSPACE_BOXTEST_HPP
+#define TORVANE_RENDER_ZK_CSPACE_BOXTEST_HPP
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "render/zk_cspace_impl.hpp"
+
+namespace cspace {
+
+enum AxisKind : uint8_t { kAxisZero, kAxisTiny, kAxisRegular };
+
+// The projections of the exact test, as axis pairs.
+inline constexpr int kProj[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+
+// A ray prepared for box classification.
+template <typename T>
+struct BoxRay {
+    typename Prec<T>::V3 pos, dir; // as given, for the exact test
+    T o[3], d[3];
+    T inv[3]; // 1 / d on regular axes
+    AxisKind kind[3];
+    bool usable[3]; // projection p's direction normalises to a unit vector
+    bool allUsable;
+};
+
+template <typename T>
+inline BoxRay<T> MakeBoxRay(const typename Prec<T>::Ray& ray) {
+    BoxRay<T> r;
+    r.pos = ray.Pos;
+    r.dir = ray.Dir;
+    const T o[3] = {ray.Pos.x, ray.Pos.y, ray.Pos.z}, d[3] = {ray.Dir.x, ray.Dir.y, ray.Dir.z};
+    for (int k = 0; k < 3; ++k) {
+        r.o[k] = o[k];
+        r.d[k] = d[k];
+        const T ad = std::fabs(d[k]);
+        r.kind[k] = ad == T(0) ? kAxisZero : ad < Prec<T>::kTiny ? kAxisTiny : kAxisRegular;
+        r.inv[k] = r.kind[k] == kAxisRegular ? T(1) / d[k] : T(0);
+    }
+    for (int p = 0; p < 3; ++p)
+        r.usable[p] = std::fabs(d[kProj[p][0]]) >= Prec<T>::kTiny ||
+                      std::fabs(d[kProj[p][1]]) >= Prec<T>::kTiny;
+    r.allUsable = r.usable[0] && r.usable[1] && r.usable[2];
+    return r;
+}
+
+// Twice the margin for boxes inside the box (mn, mx): the L1 distance from the
+// start to its centre plus one and a half edges bounds the distance to any
+// point of it.
+template <typename T>
+inline T Margin2(const BoxRay<T>& r, const T mn[3], const T mx[3]) {
+    T l = T(1.5) * (mx[0] - mn[0]);
+    for (int k = 0; k < 3; ++k) l += std::fabs((mn[k] + mx[k]) * T(0.5) - r.o[k]);
+    return T(2) * Prec<T>::kMargin * l;
+}
+
+enum BoxClass { kBoxMiss = 0, kBoxHit = 1, kBoxUnsure = 2 };
+
+// One axis of a box against the ray: the ray parameters inside the slab grown
+// (R) and shrunk (A) by the margin, and whether the start lies in the slab.
+template <typename T>
+struct Slab {
+    T loR, hiR, loA, hiA;
+    bool holdsStart;
+};
+
+template <typename T>
+inline Slab<T> AxisSlab(const BoxRay<T>& r, int k, T mn, T mx, T mu2) {
+    constexpr T inf = std::numeric_limits<T>::infinity();
+    Slab<T> s;
+    s.holdsStart = mn <= r.o[k] && r.o[k] <= mx;
+    if (r.kind[k] == kAxisRegular) {
+        const T t0 = (mn - r.o[k]) * r.inv[k];
+        const T t1 = (mx - r.o[k]) * r.inv[k];
+        const T lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+        const T m = mu2 * std::fabs(r.inv[k]);
+        s.loR = lo - m;
+        s.hiR = hi + m;
+        s.loA = lo + m;
+        s.hiA = hi - m;
+    } else if (r.kind[k] == kAxisZero) {
+        const bool inR = mn - r.o[k] <= mu2 && r.o[k] - mx <= mu2;
+        const bool inA = r.o[k] - mn >= mu2 && mx - r.o[k] >= mu2;
+        s.loR = inR ? -inf : inf;
+        s.hiR = inR ? inf : -inf;
+        s.loA = inA ? -inf : inf;
+        s.hiA = inA ? inf : -inf;
+    } else { // tiny: nothing known
+        s.loR = -inf;
+        s.hiR = inf;
+        s.loA = inf;
+        s.hiA = -inf;
+    }
+    return s;
+}
+
+// What the exact test says of the box whose axes are the slabs s[0..2],
+// when the margin settles it.
+template <typename T>
+inline BoxClass ClassifySlabs(const BoxRay<T>& r, const Slab<T>* const s[3]) {
+    for (int p = 0; p < 3; ++p) {
+        if (!r.usable[p]) continue;
+        const Slab<T>& a = *s[kProj[p][0]];
+        const Slab<T>& b = *s[kProj[p][1]];
+        T lo = a.loR > b.loR ? a.loR : b.loR;
+        if (lo < T(0)) lo = T(0);
+        const T hi = a.hiR < b.hiR ? a.hiR : b.hiR;
+        if (lo > hi) return kBoxMiss;
+    }
+    for (int p = 0; p < 3; ++p) {
+        const Slab<T>& a = *s[kProj[p][0]];
+        const Slab<T>& b = *s[kProj[p][1]];
+        if (a.holdsStart && b.holdsStart) continue;
+        if (!r.usable[p]) return kBoxUnsure;
+        T lo = a.loA > b.loA ? a.loA : b.loA;
+        if (lo < T(0)) lo = T(0);
+        const T hi = a.hiA < b.hiA ? a.hiA : b.hiA;
+        if (!(lo < hi)) return kBoxUnsure;
+    }
+    return kBoxHit;
+}
+
+// The children of a node that lie in half ha of axis a and half hb of axis b
+// of projection p, as a bit set over child numbers (c = x + 2y + 4z).
+inline constexpr uint8_t kHalfPairChildren[3][4] = {
+    {0x11, 0x22, 0x44, 0x88}, // (x, y): bits (hx, hy) = (0,0), (1,0), (0,1), (1,1)
+    {0x03, 0x0C, 0x30, 0xC0}, // (y, z)
+    {0x05, 0x50, 0x0A, 0xA0}, // (z, x): (hz, hx)
+};
+
+// ClassifySlabs for all eight children of a node at once, given the slabs
+// of each axis's lower and upper halves: the children the exact test
+// surely rejects (*miss) and those it surely accepts (*hit).
+//
+// When all three projections are usable the per-projection conditions
+// combine into the 3D ones: intervals on a line that meet pairwise have a
+// common point, so some projection rejects exactly when the three grown slabs
+// and t >= 0 have no common parameter, and a common parameter of the shrunk
+// slabs makes every projection accept (the start-inside shortcut is then not
+// needed for a sure answer).
+template <typename T>
+inline void ClassifyChildren(const BoxRay<T>& r, const Slab<T> s[3][2], uint32_t* miss,
+                             uint32_t* hit) {
+    if (r.allUsable) {
+        uint32_t rejected = 0, accepted = 0;
+        for (uint32_t c = 0; c < 8; ++c) {
+            const Slab<T>& X = s[0][c & 1];
+            const Slab<T>& Y = s[1][(c >> 1) & 1];
+            const Slab<T>& Z = s[2][c >> 2];
+            T lo = X.loR > Y.loR ? X.loR : Y.loR;
+            lo = lo > Z.loR ? lo : Z.loR;
+            lo = lo > T(0) ? lo : T(0);
+            T hi = X.hiR < Y.hiR ? X.hiR : Y.hiR;
+            hi = hi < Z.hiR ? hi : Z.hiR;
+            T loA = X.loA > Y.loA ? X.loA : Y.loA;
+            loA = loA > Z.loA ? loA : Z.loA;
+            loA = loA > T(0) ? loA : T(0);
+            T hiA = X.hiA < Y.hiA ? X.hiA : Y.hiA;
+            hiA = hiA < Z.hiA ? hiA : Z.hiA;
+            rejected |= static_cast<uint32_t>(lo > hi) << c;
+            accepted |= static_cast<uint32_t>(loA < hiA) << c;
+        }
+        *miss = rejected;
+        *hit = accepted & ~rejected;
+        return;
+    }
+    uint32_t rejected = 0, accepted = 0xFF;
+    for (int p = 0; p < 3; ++p) {
+        const int a = kProj[p][0], b = kProj[p][1];
+        for (int pair = 0; pair < 4; ++pair) {
+            const Slab<T>& A = s[a][pair & 1];
+            const Slab<T>& B = s[b][pair >> 1];
+            const uint32_t set = kHalfPairChildren[p][pair];
+            T lo = A.loR > B.loR ? A.loR : B.loR;
+            if (lo < T(0)) lo = T(0);
+            const T hi = A.hiR < B.hiR ? A.hiR : B.hiR;
+            if (r.usable[p] && lo > hi) rejected |= set;
+            if (A.holdsStart && B.holdsStart) continue;
+            T loA = A.loA > B.loA ? A.loA : B.loA;
+            if (loA < T(0)) loA = T(0);
+            const T hiA = A.hiA < B.hiA ? A.hiA : B.hiA;
+            if (!(r.usable[p] && loA < hiA)) accepted &= ~set;
+        }
+    }
+    *miss = rejected;
+    *hit = accepted & ~rejected;
+}
+
+template <typename T>
+inline BoxClass Classify(const BoxRay<T>& r, const T mn[3], const T mx[3], T mu2) {
+    const Slab<T> s[3] = {AxisSlab<T>(r, 0, mn[0], mx[0], mu2),
+                          AxisSlab<T>(r, 1, mn[1], mx[1], mu2),
+                          AxisSlab<T>(r, 2, mn[2], mx[2], mu2)};
+    const Slab<T>* const ps[3] = {&s[0], &s[1], &s[2]};
+    return ClassifySlabs<T>(r, ps);
+}
+
+} // namespace cspace
+
+#endif
