@@ -20,6 +20,9 @@
 #include "render/binpix.h"
 #include "render/material_records.h"
 #include "render/zk_mesh.h"
+#include "render/zk_msampler.h"
+#include "render/zk_msampler_filters.h"
+#include "render/zk_msampler_fnmap.h"
 #include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
