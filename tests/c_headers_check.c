@@ -1,6 +1,7 @@
 /* Includes every C-linkage header of the project as C. It is only compiled:
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
+#include "foundation/hx3d.h"
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_bitmap_internal.h"
 #include "foundation/zk_color.h"
@@ -12,6 +13,9 @@
 #include "foundation/zk_types.h"
 #include "render/binpix.h"
 #include "render/zk_mesh.h"
+#include "render/zk_msampler.h"
+#include "render/zk_msampler_filters.h"
+#include "render/zk_msampler_fnmap.h"
 
 int c_headers_check_anchor(void) {
     return 0;
