@@ -12,6 +12,7 @@
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
 #include "render/binpix.h"
+#include "render/render_settings.h"
 #include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
