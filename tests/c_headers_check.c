@@ -19,6 +19,7 @@
 #include "io/zk_picture_internal.h"
 #include "render/binpix.h"
 #include "render/material_records.h"
+#include "render/render_settings.h"
 #include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
