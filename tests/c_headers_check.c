@@ -11,12 +11,20 @@
 #include "foundation/zk_irand.h"
 #include "foundation/zk_irand_internal.h"
 #include "foundation/zk_types.h"
+#include "io/depth_normal.h"
+#include "io/mem_stream.h"
+#include "io/obj_parse.h"
+#include "io/sbr_search.h"
+#include "io/zk_picture.h"
+#include "io/zk_picture_internal.h"
 #include "render/binpix.h"
+#include "render/material_records.h"
 #include "render/render_settings.h"
 #include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
 #include "render/zk_msampler_fnmap.h"
+#include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
     return 0;

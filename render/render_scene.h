@@ -1,0 +1,66 @@
+// The render scene: the read-only snapshot of a document that one render
+// works on, and the interface through which the renderer asks a document for
+// it.
+//
+// The document (the scene) fills a _RENDER_SCENE at the start of a render
+// and frees it at the end; in between, the renderer, the collision space and
+// the ray shading only read it (the lights' pattern counters excepted, see
+// render/zk_light.h). Meshes, lights, camera and environment image belong to
+// the record; materials are borrowed from the document, which must not change
+// or destroy them while the render runs.
+#ifndef TORVANE_RENDER_RENDER_SCENE_H
+#define TORVANE_RENDER_RENDER_SCENE_H
+
+#include <cstdint>
+
+#include "foundation/zk_bitmap.h"
+#include "foundation/zk_types.h"
+#include "render/i_camera.h"
+#include "render/material.h"
+#include "render/zk_mesh.h"
+
+// A light of the render engine (render/zk_light.h).
+typedef struct HZK_LIGHT__* HZK_LIGHT;
+
+// One geometry object: its world-space triangle mesh and its material.
+struct _RENDER_SCENE_MESH {
+    HZK_MESH__* Mesh;            // owned by the record
+    const _I_MATERIAL* Material; // borrowed; null shades white without highlights
+};
+
+// One light, in list order: the sky light first (when present), then the
+// lights made by scene objects.
+struct _RENDER_SCENE_LIGHT {
+    HZK_LIGHT Light;     // owned by the record
+    uint32_t FromObject; // 1 for a light made by a scene object, 0 for the sky light
+};
+
+struct _RENDER_SCENE {
+    _RENDER_SCENE_MESH* Meshes; // NumMeshes entries
+    uint32_t NumMeshes;
+    _I_CAMERA* Camera;           // the render camera; owned by the record
+    _RENDER_SCENE_LIGHT* Lights; // room for more entries than NumLights
+    uint32_t NumLights;          // valid entries
+    _ZK_VEC4D_F32 EnvironmentColor;
+    // The composed environment image, or null. Only its presence matters to a
+    // render (it decides the sky light's colour); no shading reads its pixels.
+    HZK_BITMAP__* EnvironmentMap;
+};
+
+// What the renderer needs of a document. Both operations run on the render
+// thread while the user interface leaves the document alone.
+class _I_SCENE3D {
+public:
+    // Fills rs with a new render scene; 0.
+    virtual int32_t CreateRenderScene(_RENDER_SCENE* rs) = 0;
+    // Frees what rs owns and empties it (null pointers, zero counts); 0.
+    virtual int32_t ReleaseRenderScene(_RENDER_SCENE* rs) = 0;
+
+protected:
+    _I_SCENE3D() = default;
+    _I_SCENE3D(const _I_SCENE3D&) = default;
+    _I_SCENE3D& operator=(const _I_SCENE3D&) = default;
+    ~_I_SCENE3D() = default;
+};
+
+#endif
