@@ -112,8 +112,7 @@ bool TRenderManager::__EnsureRenderBuffer(uint32_t w, uint32_t h) {
     return RenderBuffer != nullptr;
 }
 
-void TRenderManager::UpdateViewBeforeRender(void* caller, const _ZK_LRECT* rect) {
-    _I_RENDERER* renderer = static_cast<_I_RENDERER*>(caller);
+void TRenderManager::UpdateViewBeforeRender(_I_RENDERER* renderer, const _ZK_LRECT* rect) {
     if (renderer == nullptr || rect == nullptr) return;
     const uint32_t w = renderer->GetWidth(), h = renderer->GetHeight();
     const _ZK_LRECT r = ClampToImage(*rect, w, h);
@@ -133,8 +132,7 @@ void TRenderManager::UpdateViewBeforeRender(void* caller, const _ZK_LRECT* rect)
     RedrawCounter.fetch_add(1, std::memory_order_relaxed);
 }
 
-void TRenderManager::UpdateViewAfterRender(void* caller, const _ZK_LRECT* rect) {
-    const _I_RENDERER* renderer = static_cast<const _I_RENDERER*>(caller);
+void TRenderManager::UpdateViewAfterRender(_I_RENDERER* renderer, const _ZK_LRECT* rect) {
     if (renderer == nullptr || rect == nullptr) return;
     const uint32_t w = renderer->GetWidth(), h = renderer->GetHeight();
     const _ZK_LRECT r = ClampToImage(*rect, w, h);

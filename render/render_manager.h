@@ -23,8 +23,7 @@
 #include "foundation/zk_bitmap.h"
 #include "platform/display_bitmap.h"
 #include "platform/platform.h"
-#include "render/i_render_manager.h"
-#include "render/i_renderer.h"
+#include "render/render_interfaces.h"
 #include "render/render_scene.h"
 #include "render/renderer.h"
 
@@ -53,8 +52,8 @@ public:
     TRenderManager(const TRenderManager&) = delete;
     TRenderManager& operator=(const TRenderManager&) = delete;
 
-    void UpdateViewBeforeRender(void* renderer, const _ZK_LRECT* rect) override;
-    void UpdateViewAfterRender(void* renderer, const _ZK_LRECT* rect) override;
+    void UpdateViewBeforeRender(_I_RENDERER* renderer, const _ZK_LRECT* rect) override;
+    void UpdateViewAfterRender(_I_RENDERER* renderer, const _ZK_LRECT* rect) override;
     // Clears the busy flag when the Escape key is down (whichever window has
     // the focus); returns the busy flag.
     int32_t CheckRenderState() override;

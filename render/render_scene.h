@@ -1,10 +1,9 @@
 // The render scene: the read-only snapshot of a document that one render
-// works on, and the interface through which the renderer asks a document for
-// it.
+// works on.
 //
-// The document (the scene) fills a _RENDER_SCENE at the start of a render
-// and frees it at the end; in between, the renderer, the collision space and
-// the ray shading only read it (the lights' pattern counters excepted, see
+// The document (the scene, through _I_SCENE3D of render/render_interfaces.h)
+// fills a _RENDER_SCENE at the start of a render and frees it at the end; in between, the renderer,
+// the collision space and the ray shading only read it (the lights' pattern counters excepted, see
 // render/zk_light.h). Meshes, lights, camera and environment image belong to
 // the record; materials are borrowed from the document, which must not change
 // or destroy them while the render runs.
@@ -45,22 +44,6 @@ struct _RENDER_SCENE {
     // The composed environment image, or null. Only its presence matters to a
     // render (it decides the sky light's colour); no shading reads its pixels.
     HZK_BITMAP__* EnvironmentMap;
-};
-
-// What the renderer needs of a document. Both operations run on the render
-// thread while the user interface leaves the document alone.
-class _I_SCENE3D {
-public:
-    // Fills rs with a new render scene; 0.
-    virtual int32_t CreateRenderScene(_RENDER_SCENE* rs) = 0;
-    // Frees what rs owns and empties it (null pointers, zero counts); 0.
-    virtual int32_t ReleaseRenderScene(_RENDER_SCENE* rs) = 0;
-
-protected:
-    _I_SCENE3D() = default;
-    _I_SCENE3D(const _I_SCENE3D&) = default;
-    _I_SCENE3D& operator=(const _I_SCENE3D&) = default;
-    ~_I_SCENE3D() = default;
 };
 
 #endif

@@ -13,9 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "render/i_render_manager.h"
-#include "render/i_renderer.h"
-#include "render/render_context.h"
+#include "render/render_interfaces.h"
 #include "render/render_scene.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_fnmap.h"
@@ -71,14 +69,6 @@ private:
     HZK_MSAMPLER RenderBuffer = nullptr;
     void* LightsBuffer[8] = {};
 };
-
-// Shades every cell of one block of the sample grid (grid coordinates,
-// Right and Bottom exclusive): 0, or -2 when the manager says to stop before
-// the block starts. A real render uses the ray shading's
-// Render_Camera_Rect_f64; tests may pass their own.
-typedef int32_t (*RENDER_BLOCK_FN)(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
-                                   _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
-                                   const _RENDER_SETTINGS_PARAM* settings, const _ZK_LRECT* block);
 
 // The renderer as the factory functions hand it out.
 class TRenderer : public _I_RENDERER {

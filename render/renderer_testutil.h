@@ -13,9 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
-#include "render/i_render_manager.h"
-#include "render/i_renderer.h"
-#include "render/render_context.h"
+#include "render/render_interfaces.h"
 #include "render/zk_msampler.h"
 
 namespace render_test {
@@ -43,7 +41,7 @@ inline int32_t ShadeBlockWithCellColors(_I_RENDERER* renderer, _RENDER_CONTEXT*,
     const _ZK_LRECT visible = {x0 < 0 ? 0 : x0, y0 < 0 ? 0 : y0, x1 > w ? w : x1, y1 > h ? h : y1};
     if (manager->CheckRenderState() != 1) return -2;
     const bool marked = visible.Right > visible.Left && visible.Bottom > visible.Top;
-    if (marked) manager->UpdateViewBeforeRender(static_cast<void*>(renderer), &visible);
+    if (marked) manager->UpdateViewBeforeRender(renderer, &visible);
     for (int32_t gy = block->Top; gy < block->Bottom; ++gy) {
         for (int32_t gx = block->Left; gx < block->Right; ++gx) {
             if (manager->CheckRenderState() != 1) continue;
@@ -57,7 +55,7 @@ inline int32_t ShadeBlockWithCellColors(_I_RENDERER* renderer, _RENDER_CONTEXT*,
                                       static_cast<uint32_t>(gy));
         }
     }
-    if (marked) manager->UpdateViewAfterRender(static_cast<void*>(renderer), &visible);
+    if (marked) manager->UpdateViewAfterRender(renderer, &visible);
     return 0;
 }
 
@@ -89,11 +87,11 @@ private:
 // CheckRenderState calls have been answered (never when StopAfter is 0).
 class TRecordingManager final : public _I_RENDER_MANAGER {
 public:
-    void UpdateViewBeforeRender(void*, const _ZK_LRECT* rect) override {
+    void UpdateViewBeforeRender(_I_RENDERER*, const _ZK_LRECT* rect) override {
         std::lock_guard<std::mutex> lock(Mutex);
         Before.push_back(*rect);
     }
-    void UpdateViewAfterRender(void*, const _ZK_LRECT* rect) override {
+    void UpdateViewAfterRender(_I_RENDERER*, const _ZK_LRECT* rect) override {
         std::lock_guard<std::mutex> lock(Mutex);
         After.push_back(*rect);
     }

@@ -14,6 +14,7 @@
 #include "io/depth_normal.h"
 #include "io/mem_stream.h"
 #include "io/obj_parse.h"
+#include "io/obj_reader.h"
 #include "io/sbr_search.h"
 #include "io/zk_picture.h"
 #include "io/zk_picture_internal.h"
@@ -24,6 +25,7 @@
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
 #include "render/zk_msampler_fnmap.h"
+#include "scene/zk_tri_write.h"
 #include "viewport/c3dtm.h"
 
 int c_headers_check_anchor(void) {
