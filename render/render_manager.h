@@ -24,6 +24,7 @@
 #include "platform/display_bitmap.h"
 #include "platform/platform.h"
 #include "render/render_interfaces.h"
+#include "render/render_scene.h"
 #include "render/renderer.h"
 
 class TRenderThread;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "render/render_interfaces.h"
+#include "render/render_scene.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_fnmap.h"
 

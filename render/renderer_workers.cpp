@@ -183,6 +183,6 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
 
     _ZK_LRECT whole = {0, 0, static_cast<int32_t>(Settings.Width),
                        static_cast<int32_t>(Settings.Height)};
-    manager->UpdateViewAfterRender(this, &whole);
+    manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
     return 0;
 }
