@@ -145,18 +145,12 @@ void ZK_CSpace_Release_f32(_ZK_CSPACE_F32* space);
  * the nearest candidate cell's squared centre distance); the renderer passes
  * 0 or 15. reserved is unused. A null space, ray or output, or an empty
  * space, gives -1. Thread-safe. */
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(const _ZK_CSPACE_F64* space,
-                                                       _ZK_VEC3D_F64* outPos, double* outDepth,
-                                                       const _ZK_RAY3D_F64* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir);
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(const _ZK_CSPACE_F32* space,
-                                                       _ZK_VEC3D_F32* outPos, float* outDepth,
-                                                       const _ZK_RAY3D_F32* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir);
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(
+    const _ZK_CSPACE_F64* space, _ZK_VEC3D_F64* outPos, double* outDepth, const _ZK_RAY3D_F64* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir);
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(
+    const _ZK_CSPACE_F32* space, _ZK_VEC3D_F32* outPos, float* outDepth, const _ZK_RAY3D_F32* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir);
 
 /* Tests the ray against the one triangle a face index names (the same test
  * as the queries, without the minimum distance): 1 on a hit, writing the

@@ -282,7 +282,8 @@ int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* 
     for (uint32_t i = 0; i < props.size(); ++i) {
         if (props[i].state != Proposal<T>::kPending) continue;
         const uint32_t n = BlockOf<T>(props[i].node)->FaceCount;
-        for (uint32_t b = 0; b < n; b += kFaceGrain) chunks.push_back({i, b, std::min(n, b + kFaceGrain)});
+        for (uint32_t b = 0; b < n; b += kFaceGrain)
+            chunks.push_back({i, b, std::min(n, b + kFaceGrain)});
     }
     ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i)
@@ -389,8 +390,7 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
         FreeBlock<T>(block);
         return ZK_CSPACE_E_ALLOC;
     }
-    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset,
-                    Prec<T>::kNodeBias);
+    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset, Prec<T>::kNodeBias);
 
     std::vector<HBINPIX3D> frontier;
     if (Splittable<T>(space->Root, ZK_CSPACE_MAX_LEAF_FACES)) frontier.push_back(space->Root);
@@ -442,7 +442,8 @@ struct FlatBuilder {
     uint32_t AddList(const typename Prec<T>::Pixel* b) {
         const size_t first = nextRef;
         if (b->FaceList != nullptr)
-            for (uint32_t i = 0; i < b->FaceCount; ++i) a->refs[nextRef++] = RecordOf(b->FaceList[i]);
+            for (uint32_t i = 0; i < b->FaceCount; ++i)
+                a->refs[nextRef++] = RecordOf(b->FaceList[i]);
         return static_cast<uint32_t>(first);
     }
 

@@ -102,13 +102,13 @@ int32_t ZK_CSpace__CalcPixelMinMax_f32(_ZK_CSPACE_PIXEL_F32* block, HBINPIX3D no
 }
 
 int32_t ZK_CSpace__FaceIndicesCreate8Sub_f64(_ZK_CSPACE_PIXEL_F64* const children[8],
-                                             const uint8_t* flags,
-                                             const _ZK_FACE_INDEX* parentList, uint32_t count) {
+                                             const uint8_t* flags, const _ZK_FACE_INDEX* parentList,
+                                             uint32_t count) {
     return Distribute8<double>(children, flags, parentList, count);
 }
 int32_t ZK_CSpace__FaceIndicesCreate8Sub_f32(_ZK_CSPACE_PIXEL_F32* const children[8],
-                                             const uint8_t* flags,
-                                             const _ZK_FACE_INDEX* parentList, uint32_t count) {
+                                             const uint8_t* flags, const _ZK_FACE_INDEX* parentList,
+                                             uint32_t count) {
     return Distribute8<float>(children, flags, parentList, count);
 }
 

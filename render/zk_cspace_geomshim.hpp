@@ -57,10 +57,8 @@ inline int32_t Ray2Rect(V2<T> p, V2<T> d, V2<T> c0, V2<T> c1, int normalize, T e
 
 template <typename T, typename V3>
 inline int32_t Ray3Cube(const V3* p, const V3* d, const V3* c0, const V3* c1, T eps) {
-    if (!Ray2Rect<T>({p->x, p->y}, {d->x, d->y}, {c0->x, c0->y}, {c1->x, c1->y}, 1, eps))
-        return 0;
-    if (!Ray2Rect<T>({p->y, p->z}, {d->y, d->z}, {c0->y, c0->z}, {c1->y, c1->z}, 1, eps))
-        return 0;
+    if (!Ray2Rect<T>({p->x, p->y}, {d->x, d->y}, {c0->x, c0->y}, {c1->x, c1->y}, 1, eps)) return 0;
+    if (!Ray2Rect<T>({p->y, p->z}, {d->y, d->z}, {c0->y, c0->z}, {c1->y, c1->z}, 1, eps)) return 0;
     return Ray2Rect<T>({p->z, p->x}, {d->z, d->x}, {c0->z, c0->x}, {c1->z, c1->x}, 1, eps);
 }
 
@@ -126,7 +124,8 @@ inline int32_t CubeTri(const V3* c0, const V3* c1, const V3* a, const V3* b, con
         if (va[k] > mx[k] && vb[k] > mx[k] && vc[k] > mx[k]) return 0;
     for (int k = 0; k < 3; ++k) {
         int i = (k + 1) % 3, j = (k + 2) % 3;
-        T pa[3] = {va[k], va[i], va[j]}, pb[3] = {vb[k], vb[i], vb[j]}, pc[3] = {vc[k], vc[i], vc[j]};
+        T pa[3] = {va[k], va[i], va[j]}, pb[3] = {vb[k], vb[i], vb[j]},
+          pc[3] = {vc[k], vc[i], vc[j]};
         V2<T> r0{mn[i], mn[j]}, r1{mx[i], mx[j]};
         if (PlaneTri(pa, pb, pc, mn[k], r0, r1, eps)) return 1;
         if (PlaneTri(pa, pb, pc, mx[k], r0, r1, eps)) return 1;

@@ -80,8 +80,7 @@ struct Prec<double> {
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
         return HX3DRay3IntersectCube_f64(p, d, c0, c1);
     }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
-                                const V3* c) {
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
         return HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
     }
     static double TreeCoord(uint32_t src, double offset, double size) {
@@ -141,8 +140,7 @@ struct Prec<float> {
     static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
         return HX3DRay3IntersectCube_f32(p, d, c0, c1);
     }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
-                                const V3* c) {
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
         return HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
     }
     // The tree's single-precision getters round the exact double value once.

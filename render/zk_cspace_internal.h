@@ -18,8 +18,8 @@ extern "C" {
 #endif
 
 /* Constants of the searches. */
-#define ZK_CSPACE_NEAREST_START 1e16     /* initial best distance in a leaf */
-#define ZK_CSPACE_PARALLEL_LIMIT 1e-7    /* |direction height| below this misses */
+#define ZK_CSPACE_NEAREST_START 1e16  /* initial best distance in a leaf */
+#define ZK_CSPACE_PARALLEL_LIMIT 1e-7 /* |direction height| below this misses */
 #define ZK_CSPACE_RADIUS_FACTOR 0.8660254037844386
 
 /* Parameters of one subdivision pass. The build fills them; Frontier is the
@@ -118,11 +118,11 @@ int32_t ZK_CSpace__CalcPixelMinMax_f32(_ZK_CSPACE_PIXEL_F32* block, HBINPIX3D no
  * touches gets FaceCount 0 and a null list). 0; -1; -5 (the children's lists
  * are then all released). */
 int32_t ZK_CSpace__FaceIndicesCreate8Sub_f64(_ZK_CSPACE_PIXEL_F64* const children[8],
-                                             const uint8_t* flags,
-                                             const _ZK_FACE_INDEX* parentList, uint32_t count);
+                                             const uint8_t* flags, const _ZK_FACE_INDEX* parentList,
+                                             uint32_t count);
 int32_t ZK_CSpace__FaceIndicesCreate8Sub_f32(_ZK_CSPACE_PIXEL_F32* const children[8],
-                                             const uint8_t* flags,
-                                             const _ZK_FACE_INDEX* parentList, uint32_t count);
+                                             const uint8_t* flags, const _ZK_FACE_INDEX* parentList,
+                                             uint32_t count);
 /* One subdivision pass: every leaf below node (or of params->Frontier) with
  * more than MaxLeafFaces faces is split into eight children, unless no child
  * would receive fewer faces than it holds while some child receives any, or

@@ -317,21 +317,15 @@ _ZK_FACE_INDEX TreeQuery(const typename Prec<T>::Space* space, typename Prec<T>:
 
 extern "C" {
 
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(const _ZK_CSPACE_F64* space,
-                                                       _ZK_VEC3D_F64* outPos, double* outDepth,
-                                                       const _ZK_RAY3D_F64* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir) {
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(
+    const _ZK_CSPACE_F64* space, _ZK_VEC3D_F64* outPos, double* outDepth, const _ZK_RAY3D_F64* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir) {
     (void)reserved;
     return Query<double>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
 }
-_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(const _ZK_CSPACE_F32* space,
-                                                       _ZK_VEC3D_F32* outPos, float* outDepth,
-                                                       const _ZK_RAY3D_F32* ray,
-                                                       _ZK_FACE_INDEX ExcludeFace,
-                                                       uint32_t LevelLimit, uint32_t reserved,
-                                                       int normalizeDir) {
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(
+    const _ZK_CSPACE_F32* space, _ZK_VEC3D_F32* outPos, float* outDepth, const _ZK_RAY3D_F32* ray,
+    _ZK_FACE_INDEX ExcludeFace, uint32_t LevelLimit, uint32_t reserved, int normalizeDir) {
     (void)reserved;
     return Query<float>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
 }

@@ -164,8 +164,7 @@ Answer<P> LinearScan(const typename P::Space& s, const typename P::Ray& r) {
             cspace::GatherInverse<T>(&rec, e.FaceInvMatrices[f]);
             T u, v, dist, p[3];
             if (!cspace::RayFaceCoords<T>(o, d, rec,
-                                          cspace::PointDivisor<T>(o, e.FaceInvMatrices[f]), &u,
-                                          &v))
+                                          cspace::PointDivisor<T>(o, e.FaceInvMatrices[f]), &u, &v))
                 continue;
             cspace::FacePoint<T>(e.FaceMatrices[f], u, v, o, &dist, p);
             if (dist < best && dist >= cspace::Prec<T>::kMinHit) {
@@ -243,8 +242,15 @@ TYPED_TEST(CSpaceBoth, SingleTriangleQueries) {
         {"on a corner", {0, 0, 1}, {0, 0, -1}, 0, true, 1, 0, 0, 0},
         {"on the hypotenuse", {0.5, 0.5, 1}, {0, 0, -1}, 0, true, 1, 0.5, 0.5, 0},
         {"starting on it and leaving", {0.25, 0.25, 0}, {0, 0, 1}, 0, false, 0, 0, 0, 0},
-        {"starting just inside the minimum distance", {0.25, 0.25, 0.001}, {0, 0, -1}, 0, false, 0,
-         0, 0, 0},
+        {"starting just inside the minimum distance",
+         {0.25, 0.25, 0.001},
+         {0, 0, -1},
+         0,
+         false,
+         0,
+         0,
+         0,
+         0},
         {"parallel in its plane", {-1, 0.25, 0}, {1, 0, 0}, 0, false, 0, 0, 0, 0},
         {"parallel above it", {-1, 0.25, 0.5}, {1, 0, 0}, 0, false, 0, 0, 0, 0},
         {"pointing away", {0.25, 0.25, 1}, {0, 0, 1}, 0, false, 0, 0, 0, 0},
@@ -252,7 +258,8 @@ TYPED_TEST(CSpaceBoth, SingleTriangleQueries) {
         {"missing the scene", {5, 5, 5}, {1, 0, 0}, 0, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const typename P::Ray r{{T(c.o[0]), T(c.o[1]), T(c.o[2])}, {T(c.d[0]), T(c.d[1]), T(c.d[2])}};
+        const typename P::Ray r{{T(c.o[0]), T(c.o[1]), T(c.o[2])},
+                                {T(c.d[0]), T(c.d[1]), T(c.d[2])}};
         const Answer<P> a = Query<P>(b.s, r, ZK_FACE_INDEX_NONE, 0, c.normalize);
         if (!c.hit) {
             EXPECT_EQ(a.face, ZK_FACE_INDEX_NONE) << c.what;
@@ -292,11 +299,11 @@ TYPED_TEST(CSpaceBoth, SharedEdgeGivesTheFaceListedFirst) {
 TYPED_TEST(CSpaceBoth, DegenerateAndOutOfRangeFacesAreNeverReturned) {
     using P = TypeParam;
     using T = typename P::T;
-    Mesh m = Triangles({{0, 0, 0, 1, 0, 0, 2, 0, 0},     // collinear
-                        {0, 0, 0, 0, 0, 0, 0, 0, 0},     // a point
-                        {0, 0, 0, 1, 0, 0, 0, 1, 0}});   // valid, below the others
+    Mesh m = Triangles({{0, 0, 0, 1, 0, 0, 2, 0, 0},   // collinear
+                        {0, 0, 0, 0, 0, 0, 0, 0, 0},   // a point
+                        {0, 0, 0, 1, 0, 0, 0, 1, 0}}); // valid, below the others
     m.pos.push_back({0, 0, 5});
-    m.Tri(0, 1, -1);  // indices outside the positions
+    m.Tri(0, 1, -1); // indices outside the positions
     m.Tri(0, 1, 100);
     Built<P> b({&m});
     ASSERT_NE(b.ok, nullptr);
@@ -369,7 +376,8 @@ TYPED_TEST(CSpaceBoth, EightFacesStayALeafNineSplitWithTheirOrder) {
         ASSERT_NE(blk, nullptr);
         EXPECT_EQ(blk->FaceList == nullptr, blk->FaceCount == 0) << "child " << c;
         for (uint32_t i = 1; i < blk->FaceCount; ++i)
-            EXPECT_LT(blk->FaceList[i - 1], blk->FaceList[i]) << "child " << c << " keeps the order";
+            EXPECT_LT(blk->FaceList[i - 1], blk->FaceList[i])
+                << "child " << c << " keeps the order";
         total += blk->FaceCount;
     }
     EXPECT_GE(total, 9u);
@@ -528,8 +536,8 @@ TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
 // ---- Agreement with the linear scan and with the tree search ----
 
 template <typename P>
-void ExpectAgreement(const std::vector<const Mesh*>& meshes, const std::vector<cspace_test::Ray>& rays,
-                     uint64_t seed, bool againstScan) {
+void ExpectAgreement(const std::vector<const Mesh*>& meshes,
+                     const std::vector<cspace_test::Ray>& rays, uint64_t seed, bool againstScan) {
     Built<P> b(meshes);
     ASSERT_NE(b.ok, nullptr);
     Rng rng(seed);
@@ -554,8 +562,8 @@ void ExpectAgreement(const std::vector<const Mesh*>& meshes, const std::vector<c
         const Answer<P> tree = TreeQuery<P>(b.s, r, ex, lim, norm);
         if (!Same(fast, tree)) {
             ++failures;
-            ADD_FAILURE() << "ray " << i << " (exclude " << ex << ", norm " << norm
-                          << "): fast " << Show(fast) << ", tree " << Show(tree);
+            ADD_FAILURE() << "ray " << i << " (exclude " << ex << ", norm " << norm << "): fast "
+                          << Show(fast) << ", tree " << Show(tree);
         }
     }
     EXPECT_GT(hits, rays.size() / 20) << "the rays must meet the meshes";

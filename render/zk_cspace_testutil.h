@@ -74,8 +74,8 @@ inline Mesh BumpySphere(uint32_t triangles, double cx = 0, double cy = 0, double
         const double th = pi * r / rings;
         for (uint32_t s = 0; s < seg; ++s) {
             const double ph = 2 * pi * s / seg;
-            const double bump = 1 + 0.08 * std::sin(7 * th) * std::cos(5 * ph) +
-                                0.03 * std::sin(23 * th + 3 * ph);
+            const double bump =
+                1 + 0.08 * std::sin(7 * th) * std::cos(5 * ph) + 0.03 * std::sin(23 * th + 3 * ph);
             m.Add(cx + bump * std::sin(th) * std::cos(ph), cy + bump * std::sin(th) * std::sin(ph),
                   cz + bump * std::cos(th));
         }
