@@ -26,19 +26,19 @@ void Corners(_ZK_VEC3D_F32* v, float b, float l, float t, float m, float h) {
     v[7] = {t, m, h};
 }
 
-// The sides in output order: draw quad, render triangle pair and normal.
-struct TSide {
-    uint32_t Quad[4];
+// The outline's quads: bottom, -x, -y, +y, +x, top.
+constexpr uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {0, 4, 6, 2}, {1, 5, 4, 0},
+                                   {2, 6, 7, 3}, {3, 7, 5, 1}, {6, 4, 5, 7}};
+
+// The render mesh's triangle pairs and the normal of each pair: bottom, -x,
+// -y, +x, +y, top.
+struct TSidePair {
     uint32_t Tri[2][3];
     uint32_t Normal;
 };
-constexpr TSide kSides[6] = {
-    {{0, 2, 3, 1}, {{1, 0, 2}, {1, 2, 3}}, 4}, // bottom
-    {{0, 4, 6, 2}, {{2, 0, 4}, {2, 4, 6}}, 0}, // -x
-    {{1, 5, 4, 0}, {{0, 1, 5}, {0, 5, 4}}, 2}, // -y
-    {{2, 6, 7, 3}, {{3, 2, 6}, {3, 6, 7}}, 3}, // +y
-    {{3, 7, 5, 1}, {{1, 3, 7}, {1, 7, 5}}, 1}, // +x
-    {{6, 4, 5, 7}, {{4, 5, 7}, {4, 7, 6}}, 5}, // top
+constexpr TSidePair kPairs[6] = {
+    {{{1, 0, 2}, {1, 2, 3}}, 4}, {{{2, 0, 4}, {2, 4, 6}}, 0}, {{{0, 1, 5}, {0, 5, 4}}, 2},
+    {{{1, 3, 7}, {1, 7, 5}}, 1}, {{{3, 2, 6}, {3, 6, 7}}, 3}, {{{4, 5, 7}, {4, 7, 6}}, 5},
 };
 
 } // namespace
@@ -64,7 +64,7 @@ TGDIGeometry* TGeomPyramid_Base::CreateDrawGeometry() const {
     TGDIGeometryBuilder builder(8, 6);
     if (!builder.Ok()) return nullptr;
     Corners(builder.Verts(), b, l, t, m, Height);
-    for (uint32_t s = 0; s < 6; ++s) builder.SetPoly(s, kSides[s].Quad, 4, flip);
+    for (uint32_t s = 0; s < 6; ++s) builder.SetPoly(s, kQuads[s], 4, flip);
     return builder.Finish(0);
 }
 
@@ -92,7 +92,7 @@ HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const 
                             {0, a, dl},  {0, 0, down}, {0, 0, -down}};
 
         for (uint32_t s = 0; s < 6; ++s) {
-            const TSide& side = kSides[s];
+            const TSidePair& side = kPairs[s];
             for (uint32_t k = 0; k < 2; ++k) {
                 const uint32_t f = 2 * s + k;
                 My_ZK_LFace_Set_Ex(&parts.Pos.Faces[f], side.Tri[k][0], side.Tri[k][1],
