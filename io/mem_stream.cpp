@@ -137,9 +137,21 @@ int32_t SaveFile(MemStreamRecord* r, const char* path) {
     return 0;
 }
 
-// The UTF-8 form of a UTF-16 path; false when the path is ill-formed.
-bool WidePath(const char16_t* wide, std::string& out) {
-    return torvane::io::AppendUtf16AsUtf8(out, wide, torvane::io::Utf16Length(wide));
+// Runs fileOp on the UTF-8 form of a UTF-16 path. An ill-formed path names
+// no file: "File error!" and -3.
+template <class FileOp>
+int32_t WithWidePath(const char16_t* wide, FileOp fileOp) {
+    try {
+        std::string path;
+        if (!torvane::io::AppendUtf16AsUtf8(path, wide, torvane::io::Utf16Length(wide))) {
+            Report("File error!");
+            return -3;
+        }
+        return fileOp(path.c_str());
+    } catch (const std::bad_alloc&) {
+        Report("Memory error!");
+        return -2;
+    }
 }
 
 } // namespace
@@ -260,17 +272,7 @@ int32_t MemStream_LoadFromFileA(HMEMSTREAM__* stream, const char* fileName) {
 
 int32_t MemStream_LoadFromFileW(HMEMSTREAM__* stream, const char16_t* fileName) {
     if (MemStream__IsInvalidHandle(stream) || fileName == nullptr) return -1;
-    try {
-        std::string path;
-        if (!WidePath(fileName, path)) {
-            Report("File error!");
-            return -3;
-        }
-        return LoadFile(Rec(stream), path.c_str());
-    } catch (const std::bad_alloc&) {
-        Report("Memory error!");
-        return -2;
-    }
+    return WithWidePath(fileName, [&](const char* path) { return LoadFile(Rec(stream), path); });
 }
 
 int32_t MemStream_SaveToFileA(HMEMSTREAM__* stream, const char* fileName) {
@@ -280,17 +282,7 @@ int32_t MemStream_SaveToFileA(HMEMSTREAM__* stream, const char* fileName) {
 
 int32_t MemStream_SaveToFileW(HMEMSTREAM__* stream, const char16_t* fileName) {
     if (MemStream__IsInvalidHandle(stream) || fileName == nullptr) return -1;
-    try {
-        std::string path;
-        if (!WidePath(fileName, path)) {
-            Report("File error!");
-            return -3;
-        }
-        return SaveFile(Rec(stream), path.c_str());
-    } catch (const std::bad_alloc&) {
-        Report("Memory error!");
-        return -2;
-    }
+    return WithWidePath(fileName, [&](const char* path) { return SaveFile(Rec(stream), path); });
 }
 
 } // extern "C"

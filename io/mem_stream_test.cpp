@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/zk_handle.h"
+#include "render/alloc_limit_testutil.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST(MemStream, GapsBeyondTheEndReadAsZeros) {
 
     ASSERT_EQ(MemStream_SetSize(s, 80), 0);
     want.resize(80, 0);
+    EXPECT_EQ(Bytes(s), want);
+}
+
+TEST(MemStream, FailedGrowthLeavesTheStreamUnchanged) {
+    const std::string why = alloc_limit::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    Stream s;
+    ASSERT_EQ(MemStream_Write(s, "abcdef", 6), 0);
+    const void* memory = MemStream_GetMemory(s);
+    const int64_t huge = int64_t{1} << 62; // no allocator grants this
+    EXPECT_EQ(MemStream_SetSize(s, huge), -2);
+    EXPECT_EQ(MemStream__SetCapacity(s, huge), -2);
+    EXPECT_EQ(MemStream_SetPosition(s, huge), 0);
+    EXPECT_EQ(MemStream_Write(s, "x", 1), -2);
+    EXPECT_EQ(MemStream_SetPosition(s, INT64_MAX), 0);
+    EXPECT_EQ(MemStream_Write(s, "x", 1), -2); // the end would overflow
+    EXPECT_EQ(MemStream_GetSize(s), 6);
+    EXPECT_EQ(Capacity(s), 8192);
+    EXPECT_EQ(MemStream_GetMemory(s), memory);
+    EXPECT_EQ(MemStream_GetPosition(s), INT64_MAX);
+    const std::vector<unsigned char> want = {'a', 'b', 'c', 'd', 'e', 'f'};
     EXPECT_EQ(Bytes(s), want);
 }
 

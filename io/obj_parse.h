@@ -36,8 +36,8 @@ extern "C" {
 #define OBJ3D_FORM_V_VN 5
 #define OBJ3D_FORM_V_VT_VN 7
 
-/* Element records: one block each, packed to 4 bytes. Size is the record's
- * total size in bytes, Type its element type. */
+/* Element records, packed to 4 bytes: Size is the record's total size in
+ * bytes, Type its element type, the payload follows. */
 #pragma pack(push, 4)
 typedef struct _OBJ3D_ELEMENT {
     uint64_t Size;
@@ -84,7 +84,8 @@ typedef struct _OBJ3D_ELEMENT_SMOOTH {
 #pragma pack(pop)
 
 /* A parsed file: NumElements entries in statement order. An entry is null
- * when its statement was recognised but its arguments could not be read. */
+ * when its statement was recognised but its arguments could not be read.
+ * The records belong to the file and go with OBJ3D_BFIM_ReleaseFile. */
 typedef struct _OBJ3D_BFIM_FILE {
     int32_t NumElements;
     _OBJ3D_ELEMENT** Elements;
@@ -105,9 +106,11 @@ _OBJ3D_BFIM_FILE* OBJ3D_BFIM_CreateFileFromStrA(const char* text, int64_t length
                                                 _OBJ3D_BFIM_FILE** out);
 _OBJ3D_BFIM_FILE* OBJ3D_BFIM_CreateFileFromStrW(const char16_t* text, int64_t length,
                                                 _OBJ3D_BFIM_FILE** out);
-/* Frees every element, the table and the file; null is allowed. */
+/* Frees every element, the table and a file made by
+ * OBJ3D_BFIM_CreateFileFromStrA/W; null is allowed. */
 void OBJ3D_BFIM_ReleaseFile(_OBJ3D_BFIM_FILE* file);
-/* Frees one element record (from the Read_Line functions); null is allowed. */
+/* Frees one element record made by an OBJ3D_Read_Line function (not one of
+ * a parsed file); null is allowed. */
 void OBJ3D_BFIM_ReleaseElement(_OBJ3D_ELEMENT* element);
 
 /* ---- Lower-level readers. Each reads inside [0, end) of the text (end <= 0:

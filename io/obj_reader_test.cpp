@@ -3,6 +3,7 @@
 #include <array>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,19 +25,21 @@ struct MeshData {
     bool operator==(const MeshData&) const = default;
 };
 
-std::vector<Vec> Verts(HZK_MESH_VF sub) {
-    std::vector<_ZK_VEC3D_F32> v(ZK_Mesh_VF_GetNumVerts(sub));
-    EXPECT_EQ(ZK_Mesh_VF_GetVerts(sub, v.data(), 0, 0), 0);
-    std::vector<Vec> out;
-    for (const auto& p : v) out.push_back({p.x, p.y, p.z});
+// A sub-mesh's vertices (Vec) or index triples (Face) as arrays.
+template <class Out, class Rec, class Count, class Get>
+std::vector<Out> Copy(HZK_MESH_VF sub, Count count, Get get) {
+    std::vector<Rec> recs(count(sub));
+    EXPECT_EQ(get(sub, recs.data(), 0, 0), 0);
+    std::vector<Out> out(recs.size());
+    static_assert(sizeof(Rec) == sizeof(Out));
+    if (!recs.empty()) std::memcpy(out.data(), recs.data(), recs.size() * sizeof(Rec));
     return out;
 }
+std::vector<Vec> Verts(HZK_MESH_VF sub) {
+    return Copy<Vec, _ZK_VEC3D_F32>(sub, ZK_Mesh_VF_GetNumVerts, ZK_Mesh_VF_GetVerts);
+}
 std::vector<Face> Faces(HZK_MESH_VF sub) {
-    std::vector<_ZK_LFACE> f(ZK_Mesh_VF_GetNumFaces(sub));
-    EXPECT_EQ(ZK_Mesh_VF_GetFaces(sub, f.data(), 0, 0), 0);
-    std::vector<Face> out;
-    for (const auto& t : f) out.push_back({t.i0, t.i1, t.i2});
-    return out;
+    return Copy<Face, _ZK_LFACE>(sub, ZK_Mesh_VF_GetNumFaces, ZK_Mesh_VF_GetFaces);
 }
 
 MeshData Extract(HZK_MESH__* mesh) {

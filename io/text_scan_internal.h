@@ -4,7 +4,9 @@
 #ifndef TORVANE_IO_TEXT_SCAN_INTERNAL_H
 #define TORVANE_IO_TEXT_SCAN_INTERNAL_H
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace torvane::io {
@@ -22,11 +24,6 @@ inline bool IsNameUnit(uint32_t u) {
 
 inline bool IsDigitUnit(uint32_t u) {
     return u - '0' <= 9;
-}
-
-// Ends of a statement: a comment start, a line end or a zero unit.
-inline bool IsStatementEndUnit(uint32_t u) {
-    return u == '#' || u == '\r' || u == '\n' || u == 0;
 }
 
 inline bool IsLineBreakUnit(uint32_t u) {
@@ -55,6 +52,55 @@ template <class C, class Pred>
 inline int64_t FindFirstOrEnd(const C* text, int64_t end, int64_t start, Pred pred) {
     const int64_t i = FindFirst(text, end, start, pred);
     return i < 0 ? end : i;
+}
+
+// The index of the first unit in [start, end) equal to one of four ASCII
+// values (repeat one to look for fewer), or end.
+template <class C>
+inline int64_t FindAnyOf4OrEnd(const C* text, int64_t end, int64_t start, uint32_t a, uint32_t b,
+                               uint32_t c, uint32_t d) {
+    for (int64_t i = start < 0 ? 0 : start; i < end; ++i) {
+        const uint32_t u = Unit(text[i]);
+        if (u == a || u == b || u == c || u == d) return i;
+    }
+    return end;
+}
+
+// 8-bit text: eight bytes at a time. A byte equal to x makes (w ^ x) zero,
+// and the classic zero-byte test flags it; borrows can only flag bytes above
+// a real match, so the lowest flag is exact.
+inline int64_t FindAnyOf4OrEnd(const char* text, int64_t end, int64_t start, uint32_t a, uint32_t b,
+                               uint32_t c, uint32_t d) {
+    int64_t i = start < 0 ? 0 : start;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        const uint64_t ma = kOnes * a, mb = kOnes * b, mc = kOnes * c, md = kOnes * d;
+        auto zero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+        for (; i + 8 <= end; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, text + i, sizeof(w));
+            const uint64_t hit = zero(w ^ ma) | zero(w ^ mb) | zero(w ^ mc) | zero(w ^ md);
+            if (hit != 0) return i + std::countr_zero(hit) / 8;
+        }
+    }
+    for (; i < end; ++i) {
+        const uint32_t u = Unit(text[i]);
+        if (u == a || u == b || u == c || u == d) return i;
+    }
+    return end;
+}
+
+// The end of the statement that starts at start: the first "#", CR, LF or
+// zero unit, or end.
+template <class C>
+inline int64_t FindStatementEnd(const C* text, int64_t end, int64_t start) {
+    return FindAnyOf4OrEnd(text, end, start, '#', '\r', '\n', 0);
+}
+
+// The first CR, LF or zero unit, or end.
+template <class C>
+inline int64_t FindLineBreak(const C* text, int64_t end, int64_t start) {
+    return FindAnyOf4OrEnd(text, end, start, '\r', '\n', 0, 0);
 }
 
 } // namespace torvane::io

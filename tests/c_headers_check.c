@@ -21,6 +21,8 @@
 #include "render/binpix.h"
 #include "render/material_records.h"
 #include "render/render_settings.h"
+#include "render/zk_cspace.h"
+#include "render/zk_cspace_internal.h"
 #include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"

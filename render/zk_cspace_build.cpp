@@ -1,0 +1,706 @@
+// Collision space: building (face matrices, scene cube, subdivision passes,
+// the flat copy the queries walk) and releasing, for both precisions.
+//
+// The passes run level by level: every leaf a pass may split is known before
+// it starts (the children the previous pass made), so the work of one pass
+// spreads over threads, face chunks of large nodes included. Decisions and
+// list orders are those of a sequential pass, so the tree does not depend on
+// the number of threads.
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "render/zk_cspace_geom.hpp"
+
+using namespace cspace;
+
+namespace {
+
+// ---- Threads ----
+
+// Runs fn(begin, end) over [0, n) in chunks of at most grain items on up to
+// threads threads (the caller's included). fn must not throw.
+template <typename F>
+void ParallelFor(size_t n, size_t grain, uint32_t threads, const F& fn) {
+    if (n == 0) return;
+    const size_t chunks = (n + grain - 1) / grain;
+    const size_t workers = std::min<size_t>(std::max<uint32_t>(threads, 1u), chunks);
+    std::atomic<size_t> next{0};
+    auto run = [&]() {
+        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+            fn(c * grain, std::min(n, (c + 1) * grain));
+    };
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(workers - 1);
+        for (size_t i = 1; i < workers; ++i) pool.emplace_back(run);
+    } catch (...) {
+        // Fewer threads than asked for: the ones there are share the work.
+    }
+    run();
+    for (std::thread& t : pool) t.join();
+}
+
+uint32_t BuildThreads(uint32_t threads) {
+    return threads != 0 ? threads : TPlatform::Get().System_GetProcessorCount();
+}
+
+// The largest tree a build may make: generous for any real mesh (a few nodes
+// per face) yet bounded for faces that no split can separate.
+uint64_t NodeLimit(uint64_t faces) {
+    const uint64_t limit = 64 * faces + 65536;
+    return std::min<uint64_t>(limit, uint64_t{1} << 26);
+}
+
+// ---- Face matrices ----
+
+bool FaceInRange(const _ZK_LFACE& f, uint32_t numVerts) {
+    auto ok = [numVerts](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < numVerts; };
+    return ok(f.i0) && ok(f.i1) && ok(f.i2);
+}
+
+template <typename T>
+void FillFaceMatrices(typename Prec<T>::Entry& e, uint32_t begin, uint32_t end) {
+    for (uint32_t f = begin; f < end; ++f) {
+        typename Prec<T>::M4& M = e.FaceMatrices[f];
+        typename Prec<T>::M4& inv = e.FaceInvMatrices[f];
+        e.FaceValid[f] = 0;
+        const _ZK_LFACE& tri = e.Faces[f];
+        if (e.Positions == nullptr || !FaceInRange(tri, e.NumVerts)) {
+            Prec<T>::Identity(&M);
+            Prec<T>::Identity(&inv);
+            continue;
+        }
+        FaceMatrix<T>(&M, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]);
+        const T det = Prec<T>::Determinant(&M);
+        if (det != T(0)) { // a NaN determinant counts as not zero
+            Prec<T>::InverseByInvDet(&inv, &M, T(1) / det);
+            e.FaceValid[f] = 1;
+        } else {
+            Prec<T>::Identity(&inv);
+        }
+    }
+}
+
+// Step 1 and 2 of the build: the entries and their per-face arrays.
+template <typename T>
+int32_t BuildEntries(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* items, uint32_t count,
+                     uint32_t threads) {
+    using Entry = typename Prec<T>::Entry;
+    using M4 = typename Prec<T>::M4;
+    space->NumMeshes = count;
+    if (count == 0) return ZK_CSPACE_OK;
+    space->Meshes = static_cast<Entry*>(ZK_CAlloc(count, sizeof(Entry)));
+    if (space->Meshes == nullptr) return ZK_CSPACE_E_ALLOC;
+    struct Chunk {
+        uint32_t mesh, begin, end;
+    };
+    std::vector<Chunk> chunks;
+    for (uint32_t m = 0; m < count; ++m) {
+        Entry& e = space->Meshes[m];
+        e.Positions = items[m].Positions;
+        e.Faces = items[m].Faces;
+        e.NumVerts = items[m].NumVerts;
+        // A mesh without a face array contributes no faces.
+        e.NumFaces = items[m].Faces != nullptr ? items[m].NumFaces : 0;
+        if (e.NumFaces == 0) continue;
+        e.FaceMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
+        e.FaceInvMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
+        e.FaceValid = static_cast<uint8_t*>(ZK_CAlloc(e.NumFaces, 1));
+        if (e.FaceMatrices == nullptr || e.FaceInvMatrices == nullptr || e.FaceValid == nullptr)
+            return ZK_CSPACE_E_ALLOC;
+        constexpr uint32_t kGrain = 8192;
+        for (uint32_t b = 0; b < e.NumFaces; b += kGrain)
+            chunks.push_back({m, b, std::min(e.NumFaces, b + kGrain)});
+    }
+    ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            FillFaceMatrices<T>(space->Meshes[chunks[i].mesh], chunks[i].begin, chunks[i].end);
+    });
+    return ZK_CSPACE_OK;
+}
+
+// ---- Subdivision ----
+
+template <typename T>
+typename Prec<T>::Pixel* BlockOf(HBINPIX3D node) {
+    return static_cast<typename Prec<T>::Pixel*>(BinPix3D_GetData(node));
+}
+
+template <typename T>
+typename Prec<T>::Pixel* NewBlock() {
+    using Pixel = typename Prec<T>::Pixel;
+    auto* b = static_cast<Pixel*>(ZK_MAlloc(sizeof(Pixel)));
+    if (b != nullptr) std::memset(b, 0, sizeof(Pixel));
+    return b;
+}
+
+template <typename T>
+void FreeBlock(typename Prec<T>::Pixel* b) {
+    if (b == nullptr) return;
+    ZK_CSpace__FaceIndices_Release(&b->FaceList);
+    ZK_MFree(b);
+}
+
+template <typename T>
+bool Splittable(HBINPIX3D node, uint32_t maxLeafFaces) {
+    const auto* b = BlockOf<T>(node);
+    return BinPix3D_IsGeneratedSub(node) == 0 && b != nullptr && b->FaceCount > maxLeafFaces &&
+           b->FaceList != nullptr && BinPix3D_Get_Level(node) < BINPIX_MAX_LEVEL;
+}
+
+template <typename T>
+void CollectSplittable(HBINPIX3D node, uint32_t maxLeafFaces, std::vector<HBINPIX3D>* out) {
+    if (BinPix3D_IsGeneratedSub(node) == 0) {
+        if (Splittable<T>(node, maxLeafFaces)) out->push_back(node);
+        return;
+    }
+    for (uint32_t c = 0; c < 8; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+        if (child != nullptr) CollectSplittable<T>(child, maxLeafFaces, out);
+    }
+}
+
+// A split being prepared: the eight child blocks with their lists, and the
+// flag byte per parent face (bit i: the face touches child i's box). The
+// blocks belong to the proposal until the children are attached to the tree.
+template <typename T>
+struct Proposal {
+    HBINPIX3D node = nullptr;
+    typename Prec<T>::Pixel* blocks[8] = {};
+    uint8_t* flags = nullptr;
+    enum State { kPending, kSplit, kNoProgress, kFailed, kAttached } state = kPending;
+
+    Proposal() = default;
+    Proposal(const Proposal&) = delete;
+    Proposal& operator=(const Proposal&) = delete;
+    ~Proposal() {
+        if (state != kAttached) Discard();
+    }
+    void Discard() {
+        for (auto*& b : blocks) {
+            FreeBlock<T>(b);
+            b = nullptr;
+        }
+        ZK_MFree(flags);
+        flags = nullptr;
+    }
+};
+
+// Flags of faces [begin, end) of the parent's list against the children.
+template <typename T>
+void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t begin,
+               uint32_t end) {
+    using V3 = typename Prec<T>::V3;
+    const auto* parent = BlockOf<T>(p.node);
+    for (uint32_t i = begin; i < end; ++i) {
+        const _ZK_FACE_INDEX fi = parent->FaceList[i];
+        const auto& e = entries[MeshOf(fi)];
+        const _ZK_LFACE& tri = e.Faces[FaceOf(fi)];
+        const V3 a = Prec<T>::Widen(e.Positions[tri.i0]);
+        const V3 b = Prec<T>::Widen(e.Positions[tri.i1]);
+        const V3 c = Prec<T>::Widen(e.Positions[tri.i2]);
+        uint8_t bits = 0;
+        for (int k = 0; k < 8; ++k)
+            if (Prec<T>::CubeTriangle(&p.blocks[k]->Min, &p.blocks[k]->Max, &a, &b, &c))
+                bits = static_cast<uint8_t>(bits | (1u << k));
+        p.flags[i] = bits;
+    }
+}
+
+// After the flags: a split makes progress unless some child would receive
+// faces and every such child would receive all of them.
+template <typename T>
+void FinishProposal(Proposal<T>& p) {
+    const auto* parent = BlockOf<T>(p.node);
+    const uint32_t n = parent->FaceCount;
+    uint32_t counts[8] = {};
+    for (uint32_t f = 0; f < n; ++f)
+        for (int k = 0; k < 8; ++k) counts[k] += (p.flags[f] >> k) & 1u;
+    bool anyFaces = false, anyFewer = false;
+    for (uint32_t c : counts) {
+        anyFaces |= c != 0;
+        anyFewer |= c != 0 && c < n;
+    }
+    if (anyFaces && !anyFewer) {
+        p.Discard();
+        p.state = Proposal<T>::kNoProgress;
+        return;
+    }
+    const int32_t rc = Distribute8<T>(p.blocks, p.flags, parent->FaceList, n);
+    ZK_MFree(p.flags);
+    p.flags = nullptr;
+    if (rc != ZK_CSPACE_OK) {
+        p.Discard();
+        p.state = Proposal<T>::kFailed;
+        return;
+    }
+    p.state = Proposal<T>::kSplit;
+}
+
+// One pass over the given leaves (in tree order); next receives the children
+// that the following pass may split.
+template <typename T>
+int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* params,
+                std::vector<HBINPIX3D>* next) {
+    const uint32_t threads = std::max<uint32_t>(params->Threads, 1u);
+    std::vector<Proposal<T>> props(leaves.size());
+    std::atomic<bool> failed{false};
+
+    // Child blocks and their boxes, flag arrays.
+    ParallelFor(props.size(), 64, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            Proposal<T>& p = props[i];
+            p.node = leaves[i];
+            const uint32_t n = BlockOf<T>(p.node)->FaceCount;
+            p.flags = static_cast<uint8_t*>(ZK_CAlloc(n, 1));
+            bool ok = p.flags != nullptr;
+            for (uint32_t c = 0; c < 8 && ok; ++c) {
+                p.blocks[c] = NewBlock<T>();
+                ok = p.blocks[c] != nullptr;
+                if (ok)
+                    CalcPixelBox<T>(p.blocks[c], TreeBoxOfChild(p.node, c), params->Scale,
+                                    params->Offset, params->NodeBias);
+            }
+            if (!ok) {
+                p.Discard();
+                p.state = Proposal<T>::kFailed;
+                failed.store(true, std::memory_order_relaxed);
+            }
+        }
+    });
+
+    // Face flags, in chunks so that one large node spreads over the threads.
+    struct Chunk {
+        uint32_t prop, begin, end;
+    };
+    std::vector<Chunk> chunks;
+    constexpr uint32_t kFaceGrain = 2048;
+    for (uint32_t i = 0; i < props.size(); ++i) {
+        if (props[i].state != Proposal<T>::kPending) continue;
+        const uint32_t n = BlockOf<T>(props[i].node)->FaceCount;
+        for (uint32_t b = 0; b < n; b += kFaceGrain) chunks.push_back({i, b, std::min(n, b + kFaceGrain)});
+    }
+    ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            FlagFaces<T>(props[chunks[i].prop], params->Entries, chunks[i].begin, chunks[i].end);
+    });
+
+    // Progress test and the children's lists.
+    ParallelFor(props.size(), 16, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            if (props[i].state != Proposal<T>::kPending) continue;
+            FinishProposal<T>(props[i]);
+            if (props[i].state == Proposal<T>::kFailed)
+                failed.store(true, std::memory_order_relaxed);
+        }
+    });
+
+    // The node limit, in tree order as a sequential pass would meet it.
+    uint64_t nodes = params->NumNodes;
+    for (Proposal<T>& p : props) {
+        if (p.state != Proposal<T>::kSplit) continue;
+        if (failed.load(std::memory_order_relaxed) || nodes + 8 > params->MaxNodes) {
+            p.Discard();
+            p.state = Proposal<T>::kNoProgress;
+            continue;
+        }
+        nodes += 8;
+    }
+
+    // Attach the children; the parent's list goes.
+    ParallelFor(props.size(), 64, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            Proposal<T>& p = props[i];
+            if (p.state != Proposal<T>::kSplit) continue;
+            if (BinPix3D_GenerateSub(p.node, p.blocks[0], p.blocks[1], p.blocks[2], p.blocks[3],
+                                     p.blocks[4], p.blocks[5], p.blocks[6], p.blocks[7]) != 0) {
+                p.Discard();
+                p.state = Proposal<T>::kFailed;
+                failed.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            p.state = Proposal<T>::kAttached;
+            ZK_CSpace__FaceIndices_Release(&BlockOf<T>(p.node)->FaceList);
+        }
+    });
+
+    int64_t created = 0;
+    for (const Proposal<T>& p : props) {
+        if (p.state != Proposal<T>::kAttached) continue;
+        created += 8;
+        if (next == nullptr) continue;
+        for (uint32_t c = 0; c < 8; ++c) {
+            HBINPIX3D child = BinPix3D_GetSubPixel(p.node, c);
+            if (Splittable<T>(child, params->MaxLeafFaces)) next->push_back(child);
+        }
+    }
+    params->NumNodes += static_cast<uint64_t>(created);
+    return failed.load() ? ZK_CSPACE_E_ALLOC : created;
+}
+
+template <typename T>
+int64_t GenerateSubPixel(HBINPIX3D node, typename Prec<T>::Params* params) {
+    if (node == nullptr || params == nullptr || params->Entries == nullptr) return 0;
+    auto* frontier = static_cast<std::vector<HBINPIX3D>*>(params->Frontier);
+    if (frontier == nullptr) {
+        std::vector<HBINPIX3D> leaves;
+        CollectSplittable<T>(node, params->MaxLeafFaces, &leaves);
+        return RunPass<T>(leaves, params, nullptr);
+    }
+    std::vector<HBINPIX3D> next;
+    const int64_t r = RunPass<T>(*frontier, params, &next);
+    frontier->swap(next);
+    return r;
+}
+
+template <typename T>
+int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t threads) {
+    using Pixel = typename Prec<T>::Pixel;
+    if (space == nullptr || space->Meshes == nullptr) return 0;
+    FindOffsetScale<T>(&space->Offset, &space->Scale, space->Meshes, space->NumMeshes,
+                       Prec<T>::kSpaceBias);
+
+    // Root block with every valid face, in mesh and face order.
+    uint64_t room = 0;
+    for (uint32_t m = 0; m < space->NumMeshes; ++m) room += space->Meshes[m].NumFaces;
+    if (room > 0xFFFFFFFFu) return ZK_CSPACE_E_ALLOC;
+    Pixel* block = NewBlock<T>();
+    if (block == nullptr) return ZK_CSPACE_E_ALLOC;
+    if (ZK_CSpace__FaceIndices_Create(&block->FaceList, &block->FaceCount,
+                                      static_cast<uint32_t>(room)) != ZK_CSPACE_OK) {
+        FreeBlock<T>(block);
+        return ZK_CSPACE_E_ALLOC;
+    }
+    uint32_t written = 0;
+    for (uint32_t m = 0; m < space->NumMeshes; ++m) {
+        const auto& e = space->Meshes[m];
+        for (uint32_t f = 0; f < e.NumFaces; ++f)
+            if (e.FaceValid[f] == 1)
+                block->FaceList[written++] =
+                    ZK_FaceIndex_MF(static_cast<int32_t>(m), static_cast<int32_t>(f));
+    }
+    block->FaceCount = written;
+    space->Root = BinPix3D_Create(block);
+    if (space->Root == nullptr) {
+        FreeBlock<T>(block);
+        return ZK_CSPACE_E_ALLOC;
+    }
+    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset,
+                    Prec<T>::kNodeBias);
+
+    std::vector<HBINPIX3D> frontier;
+    if (Splittable<T>(space->Root, ZK_CSPACE_MAX_LEAF_FACES)) frontier.push_back(space->Root);
+    typename Prec<T>::Params params{};
+    params.Entries = space->Meshes;
+    params.Offset = space->Offset;
+    params.Scale = space->Scale;
+    params.MaxLeafFaces = ZK_CSPACE_MAX_LEAF_FACES;
+    params.NodeBias = Prec<T>::kNodeBias;
+    params.Threads = BuildThreads(threads);
+    params.MaxNodes = NodeLimit(written);
+    params.NumNodes = 1;
+    params.Frontier = &frontier;
+    int64_t total = 0;
+    for (uint32_t p = 0; p < passes && !frontier.empty(); ++p) {
+        const int64_t r = GenerateSubPixel<T>(space->Root, &params);
+        if (r < 0) return r;
+        total += r;
+    }
+    return total;
+}
+
+// ---- The flat copy ----
+
+template <typename T>
+struct FlatBuilder {
+    const typename Prec<T>::Space* space;
+    Accel<T>* a;
+    std::vector<uint32_t> base;   // first global face number of each mesh
+    std::vector<uint32_t> record; // global face number -> record, or kLeaf
+    uint32_t nextGroup = 0;
+    size_t nextRef = 0;
+
+    uint32_t RecordOf(_ZK_FACE_INDEX fi) {
+        const uint32_t m = MeshOf(fi), f = FaceOf(fi);
+        uint32_t& r = record[base[m] + f];
+        if (r == kLeaf) {
+            r = a->numFaces++;
+            FaceRec<T>& rec = a->faces[r];
+            const auto& inv = space->Meshes[m].FaceInvMatrices[f];
+            GatherInverse<T>(&rec, inv);
+            rec.rw = FixedPointDivisor<T>(inv);
+            rec.face = fi;
+        }
+        return r;
+    }
+
+    // A leaf's list into refs; returns its first entry.
+    uint32_t AddList(const typename Prec<T>::Pixel* b) {
+        const size_t first = nextRef;
+        if (b->FaceList != nullptr)
+            for (uint32_t i = 0; i < b->FaceCount; ++i) a->refs[nextRef++] = RecordOf(b->FaceList[i]);
+        return static_cast<uint32_t>(first);
+    }
+
+    // The children of an interior node into group g, their subtrees after.
+    void Fill(HBINPIX3D node, uint32_t g) {
+        for (uint32_t c = 0; c < 8; ++c) {
+            HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+            const auto* b = child != nullptr ? BlockOf<T>(child) : nullptr;
+            Group<T>& G = a->groups[g];
+            G.sub[c] = kLeaf;
+            G.first[c] = 0;
+            G.count[c] = 0;
+            for (int k = 0; k < 3; ++k) G.mn[k][c] = G.mx[k][c] = T(0);
+            if (b == nullptr) continue;
+            for (int k = 0; k < 3; ++k) {
+                G.mn[k][c] = Comp<T>(b->Min, k);
+                G.mx[k][c] = Comp<T>(b->Max, k);
+            }
+            if (BinPix3D_IsGeneratedSub(child) != 0) {
+                G.count[c] = b->FaceCount;
+                const uint32_t sub = nextGroup++;
+                a->groups[g].sub[c] = sub;
+                Fill(child, sub);
+            } else {
+                G.count[c] = b->FaceList != nullptr ? b->FaceCount : 0;
+                G.first[c] = AddList(b);
+            }
+        }
+    }
+};
+
+struct TreeCounts {
+    uint32_t interior = 0;
+    size_t refs = 0;
+    uint32_t maxInteriorLevel = 0;
+    uint32_t maxLevel = 0;
+};
+
+template <typename T>
+void CountTree(HBINPIX3D node, TreeCounts* tc) {
+    const uint32_t level = BinPix3D_Get_Level(node);
+    tc->maxLevel = std::max(tc->maxLevel, level);
+    if (BinPix3D_IsGeneratedSub(node) == 0) {
+        const auto* b = BlockOf<T>(node);
+        if (b != nullptr && b->FaceList != nullptr) tc->refs += b->FaceCount;
+        return;
+    }
+    ++tc->interior;
+    tc->maxInteriorLevel = std::max(tc->maxInteriorLevel, level);
+    for (uint32_t c = 0; c < 8; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+        if (child != nullptr) CountTree<T>(child, tc);
+    }
+}
+
+// The scene lies where the cheap box tests of the queries hold: finite,
+// coordinates well inside the range whose squares stay finite, and every box
+// large enough for their margins.
+template <typename T>
+bool MarginsValid(const typename Prec<T>::Space* s, uint32_t maxLevel) {
+    const T off[3] = {s->Offset.x, s->Offset.y, s->Offset.z};
+    const T sc = s->Scale.x;
+    if (!std::isfinite(sc) || !(sc > T(0)) || sc > Prec<T>::kMaxCoord) return false;
+    for (T o : off)
+        if (!std::isfinite(o) || std::fabs(o) > Prec<T>::kMaxCoord ||
+            std::fabs(o + sc) > Prec<T>::kMaxCoord)
+            return false;
+    const T smallest = std::ldexp(sc, -static_cast<int>(maxLevel));
+    return smallest * Prec<T>::kMargin >= Prec<T>::kMinMargin;
+}
+
+template <typename T>
+void FreeAccel(Accel<T>* a) {
+    if (a == nullptr) return;
+    ZK_MFree(a->groups);
+    ZK_MFree(a->refs);
+    ZK_MFree(a->facesBlock);
+    ZK_MFree(a);
+}
+
+template <typename T>
+int32_t BuildAccel(typename Prec<T>::Space* space) {
+    if (space->Root == nullptr) return ZK_CSPACE_OK;
+    TreeCounts tc;
+    CountTree<T>(space->Root, &tc);
+    auto* a = static_cast<Accel<T>*>(ZK_CAlloc(1, sizeof(Accel<T>)));
+    if (a == nullptr) return ZK_CSPACE_E_ALLOC;
+    space->Accel = reinterpret_cast<typename Prec<T>::AccelC*>(a);
+
+    FlatBuilder<T> fb{space, a, {}, {}};
+    uint64_t totalFaces = 0;
+    for (uint32_t m = 0; m < space->NumMeshes; ++m) {
+        fb.base.push_back(static_cast<uint32_t>(totalFaces));
+        totalFaces += space->Meshes[m].NumFaces;
+    }
+    fb.record.assign(totalFaces, kLeaf);
+    if (tc.interior > 0) {
+        a->groups = static_cast<Group<T>*>(ZK_MAlloc(sizeof(Group<T>) * tc.interior));
+        if (a->groups == nullptr) return ZK_CSPACE_E_ALLOC;
+    }
+    if (tc.refs > 0) {
+        a->refs = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * tc.refs));
+        const size_t distinct = std::min<size_t>(tc.refs, totalFaces);
+        a->facesBlock = ZK_MAlloc(sizeof(FaceRec<T>) * distinct + alignof(FaceRec<T>));
+        if (a->refs == nullptr || a->facesBlock == nullptr) return ZK_CSPACE_E_ALLOC;
+        const uintptr_t p = reinterpret_cast<uintptr_t>(a->facesBlock);
+        const uintptr_t align = alignof(FaceRec<T>);
+        a->faces = reinterpret_cast<FaceRec<T>*>((p + align - 1) & ~(align - 1));
+    }
+    a->numGroups = tc.interior;
+    a->numRefs = tc.refs;
+    a->hasInterior = tc.interior > 0;
+    a->maxInteriorLevel = tc.maxInteriorLevel;
+    a->boxMarginsValid = MarginsValid<T>(space, tc.maxLevel);
+
+    const auto* root = BlockOf<T>(space->Root);
+    for (int k = 0; k < 3; ++k) {
+        a->rootMn[k] = Comp<T>(root->Min, k);
+        a->rootMx[k] = Comp<T>(root->Max, k);
+    }
+    a->rootCount = root->FaceCount;
+    a->rootSub = kLeaf;
+    a->rootFirst = 0;
+    if (a->hasInterior) {
+        a->rootSub = fb.nextGroup++;
+        fb.Fill(space->Root, a->rootSub);
+    } else {
+        if (root->FaceList == nullptr) a->rootCount = 0;
+        a->rootFirst = fb.AddList(root);
+    }
+    return ZK_CSPACE_OK;
+}
+
+// ---- Release ----
+
+template <typename T>
+void DeletePixelData(HBINPIX3D node) {
+    if (node == nullptr) return;
+    for (uint32_t c = 0; c < 8; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+        if (child != nullptr) DeletePixelData<T>(child);
+    }
+    FreeBlock<T>(BlockOf<T>(node));
+    BinPix3D_SetData(node, nullptr);
+}
+
+template <typename T>
+void Release(typename Prec<T>::Space* space) {
+    if (space == nullptr) return;
+    if (space->Root != nullptr) {
+        DeletePixelData<T>(space->Root);
+        BinPix3D_Release(space->Root);
+    }
+    FreeAccel<T>(reinterpret_cast<Accel<T>*>(space->Accel));
+    if (space->Meshes != nullptr) {
+        for (uint32_t m = 0; m < space->NumMeshes; ++m) {
+            ZK_MFree(space->Meshes[m].FaceMatrices);
+            ZK_MFree(space->Meshes[m].FaceInvMatrices);
+            ZK_MFree(space->Meshes[m].FaceValid);
+        }
+        ZK_MFree(space->Meshes);
+    }
+    space->Root = nullptr;
+    space->Meshes = nullptr;
+    space->NumMeshes = 0;
+    space->Accel = nullptr;
+}
+
+template <typename T>
+typename Prec<T>::Space* Create(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* items,
+                                uint32_t count, uint32_t passes, uint32_t threads) {
+    if (space == nullptr) return nullptr;
+    space->Root = nullptr;
+    space->Meshes = nullptr;
+    space->NumMeshes = 0;
+    space->Accel = nullptr;
+    space->Offset = {0, 0, 0};
+    space->Scale = {1, 1, 1};
+    if (items == nullptr && count > 0) return nullptr;
+    bool ok = false;
+    try {
+        threads = BuildThreads(threads);
+        ok = BuildEntries<T>(space, items, count, threads) == ZK_CSPACE_OK &&
+             GenerateSpace<T>(space, passes, threads) >= 0 && BuildAccel<T>(space) == ZK_CSPACE_OK;
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        Release<T>(space);
+        return nullptr;
+    }
+    return space;
+}
+
+} // namespace
+
+extern "C" {
+
+int64_t ZK_CSpace__GenerateSubPixel_f64(HBINPIX3D node, _ZK_CSPACE_GEN_PARAMS_F64* params) {
+    try {
+        return GenerateSubPixel<double>(node, params);
+    } catch (const std::bad_alloc&) {
+        return ZK_CSPACE_E_ALLOC;
+    }
+}
+int64_t ZK_CSpace__GenerateSubPixel_f32(HBINPIX3D node, _ZK_CSPACE_GEN_PARAMS_F32* params) {
+    try {
+        return GenerateSubPixel<float>(node, params);
+    } catch (const std::bad_alloc&) {
+        return ZK_CSPACE_E_ALLOC;
+    }
+}
+
+int64_t ZK_CSpace__GenerateSpace_f64(_ZK_CSPACE_F64* space, uint32_t passes, uint32_t threads) {
+    try {
+        return GenerateSpace<double>(space, passes, threads);
+    } catch (const std::bad_alloc&) {
+        return ZK_CSPACE_E_ALLOC;
+    }
+}
+int64_t ZK_CSpace__GenerateSpace_f32(_ZK_CSPACE_F32* space, uint32_t passes, uint32_t threads) {
+    try {
+        return GenerateSpace<float>(space, passes, threads);
+    } catch (const std::bad_alloc&) {
+        return ZK_CSPACE_E_ALLOC;
+    }
+}
+
+void ZK_CSpace__DeletePixelData_f64(HBINPIX3D node) {
+    DeletePixelData<double>(node);
+}
+void ZK_CSpace__DeletePixelData_f32(HBINPIX3D node) {
+    DeletePixelData<float>(node);
+}
+
+_ZK_CSPACE_F64* ZK_CSpace__Create_f64(_ZK_CSPACE_F64* space, const _ZK_MESH_RAW_F32* items,
+                                      uint32_t count, uint32_t passes, uint32_t threads) {
+    return Create<double>(space, items, count, passes, threads);
+}
+_ZK_CSPACE_F32* ZK_CSpace__Create_f32(_ZK_CSPACE_F32* space, const _ZK_MESH_RAW_F32* items,
+                                      uint32_t count, uint32_t passes, uint32_t threads) {
+    return Create<float>(space, items, count, passes, threads);
+}
+
+_ZK_CSPACE_F64* ZK_CSpace_Create_f64(_ZK_CSPACE_F64* space, const _ZK_MESH_RAW_F32* items,
+                                     uint32_t count, uint32_t passes) {
+    return Create<double>(space, items, count, passes, 0);
+}
+_ZK_CSPACE_F32* ZK_CSpace_Create_f32(_ZK_CSPACE_F32* space, const _ZK_MESH_RAW_F32* items,
+                                     uint32_t count, uint32_t passes) {
+    return Create<float>(space, items, count, passes, 0);
+}
+
+void ZK_CSpace_Release_f64(_ZK_CSPACE_F64* space) {
+    Release<double>(space);
+}
+void ZK_CSpace_Release_f32(_ZK_CSPACE_F32* space) {
+    Release<float>(space);
+}
+
+} // extern "C"

@@ -1,0 +1,297 @@
+// The collision space's one algorithm over the precision T (double for the
+// _f64 set, float for the _f32 twin): precision traits, the flat node and face
+// records the queries walk, and the ray-triangle test both searches share.
+// Private to render/zk_cspace_*.cpp.
+#ifndef TORVANE_RENDER_ZK_CSPACE_IMPL_HPP
+#define TORVANE_RENDER_ZK_CSPACE_IMPL_HPP
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "foundation/hx3d_inline.hpp"
+#include "foundation/zk_core.h"
+#include "foundation/zk_handle.h"
+#include "render/binpix.h"
+#include "render/zk_cspace.h"
+#include "render/zk_cspace_geomshim.hpp"
+#include "render/zk_cspace_internal.h"
+
+namespace cspace {
+
+template <typename T>
+struct Prec;
+
+// Double precision: the renderer's set.
+template <>
+struct Prec<double> {
+    using V3 = _ZK_VEC3D_F64;
+    using M4 = _ZK_MAT4X4_F64;
+    using Ray = _ZK_RAY3D_F64;
+    using Space = _ZK_CSPACE_F64;
+    using Entry = _ZK_CSPACE_MESH_F64;
+    using Pixel = _ZK_CSPACE_PIXEL_F64;
+    using Params = _ZK_CSPACE_GEN_PARAMS_F64;
+    using AccelC = _ZK_CSPACE_ACCEL_F64;
+
+    static constexpr double kSpaceBias = ZK_CSPACE_SPACE_BIAS;
+    static constexpr double kNodeBias = ZK_CSPACE_NODE_BIAS;
+    static constexpr double kMinHit = ZK_CSPACE_MIN_HIT_DIST;
+    static constexpr double kNearestStart = ZK_CSPACE_NEAREST_START;
+    static constexpr double kParallel = ZK_CSPACE_PARALLEL_LIMIT;
+    static constexpr double kRadiusFactor = ZK_CSPACE_RADIUS_FACTOR;
+
+    // Margins of the cheap box classification (zk_cspace_query.cpp): the
+    // relative margin, the smallest direction component whose square stays
+    // normal and whose length dwarfs the length guard, the largest coordinate
+    // whose squared differences stay finite, and the smallest absolute margin.
+    static constexpr double kMargin = 1e-6;
+    static constexpr double kTiny = 1e-100;
+    static constexpr double kMaxCoord = 1e80;
+    static constexpr double kMinMargin = 1e-100;
+
+    static V3 Widen(const _ZK_VEC3D_F32& v) { return V3{v.x, v.y, v.z}; }
+    static V3* Normalize(V3* out, const V3* v) { return hx3d::HX3DVec3Normalize_f64(out, v); }
+    static V3* Subtract(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Subtract_f64(out, a, b);
+    }
+    static V3* Cross(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Cross_f64(out, a, b);
+    }
+    static V3* Avrage(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Avrage_f64(out, a, b);
+    }
+    static V3* MoveDir(V3* out, const V3* p, const V3* d, double t) {
+        return hx3d::HX3DVec3MoveDir_f64(out, p, d, t);
+    }
+    static double DistanceSqr(const V3* a, const V3* b) {
+        return hx3d::HX3DVec3DistanceSqr_f64(a, b);
+    }
+    static double Determinant(const M4* m) { return hx3d::HX3DMatrix4x4Determinant_f64(m); }
+    static M4* InverseByInvDet(M4* out, const M4* m, double invDet) {
+        return hx3d::HX3DMatrix4x4Inverse_ByInvDet_f64(out, m, invDet);
+    }
+    static M4* Inverse(M4* out, const M4* m) {
+        return hx3d::HX3DMatrix4x4Inverse_f64(out, nullptr, m);
+    }
+    static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f64(out); }
+    static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
+        return HX3DRay3IntersectCube_f64(p, d, c0, c1);
+    }
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
+                                const V3* c) {
+        return HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
+    }
+    static double TreeCoord(uint32_t src, double offset, double size) {
+        return (src + offset) * size;
+    }
+};
+
+// Single precision: the twin. Every constant is the nearest float.
+template <>
+struct Prec<float> {
+    using V3 = _ZK_VEC3D_F32;
+    using M4 = _ZK_MAT4X4_F32;
+    using Ray = _ZK_RAY3D_F32;
+    using Space = _ZK_CSPACE_F32;
+    using Entry = _ZK_CSPACE_MESH_F32;
+    using Pixel = _ZK_CSPACE_PIXEL_F32;
+    using Params = _ZK_CSPACE_GEN_PARAMS_F32;
+    using AccelC = _ZK_CSPACE_ACCEL_F32;
+
+    static constexpr float kSpaceBias = static_cast<float>(ZK_CSPACE_SPACE_BIAS);
+    static constexpr float kNodeBias = static_cast<float>(ZK_CSPACE_NODE_BIAS);
+    static constexpr float kMinHit = static_cast<float>(ZK_CSPACE_MIN_HIT_DIST);
+    static constexpr float kNearestStart = static_cast<float>(ZK_CSPACE_NEAREST_START);
+    static constexpr float kParallel = static_cast<float>(ZK_CSPACE_PARALLEL_LIMIT);
+    static constexpr float kRadiusFactor = static_cast<float>(ZK_CSPACE_RADIUS_FACTOR);
+
+    static constexpr float kMargin = 2e-2f;
+    static constexpr float kTiny = 1e-6f;
+    static constexpr float kMaxCoord = 1e15f;
+    static constexpr float kMinMargin = 1e-7f;
+
+    static V3 Widen(const _ZK_VEC3D_F32& v) { return v; }
+    static V3* Normalize(V3* out, const V3* v) { return hx3d::HX3DVec3Normalize_f32(out, v); }
+    static V3* Subtract(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Subtract_f32(out, a, b);
+    }
+    static V3* Cross(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Cross_f32(out, a, b);
+    }
+    static V3* Avrage(V3* out, const V3* a, const V3* b) {
+        return hx3d::HX3DVec3Avrage_f32(out, a, b);
+    }
+    static V3* MoveDir(V3* out, const V3* p, const V3* d, float t) {
+        return hx3d::HX3DVec3MoveDir_f32(out, p, d, t);
+    }
+    static float DistanceSqr(const V3* a, const V3* b) {
+        return hx3d::HX3DVec3DistanceSqr_f32(a, b);
+    }
+    static float Determinant(const M4* m) { return hx3d::HX3DMatrix4x4Determinant_f32(m); }
+    static M4* InverseByInvDet(M4* out, const M4* m, float invDet) {
+        return hx3d::HX3DMatrix4x4Inverse_ByInvDet_f32(out, m, invDet);
+    }
+    static M4* Inverse(M4* out, const M4* m) {
+        return hx3d::HX3DMatrix4x4Inverse_f32(out, nullptr, m);
+    }
+    static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f32(out); }
+    static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
+        return HX3DRay3IntersectCube_f32(p, d, c0, c1);
+    }
+    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b,
+                                const V3* c) {
+        return HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
+    }
+    // The tree's single-precision getters round the exact double value once.
+    static float TreeCoord(uint32_t src, double offset, double size) {
+        return static_cast<float>((src + offset) * size);
+    }
+};
+
+template <typename T>
+inline T Comp(const typename Prec<T>::V3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+// ---- Flat records walked by the queries ----
+
+// The columns of a face's inverse matrix that the ray transform reads,
+// gathered for the leaf test: h, u, v are columns 2, 0, 1 of the inverse
+// (rows 0-3 each), rw the reciprocal of the homogeneous divisor of the point
+// transform for any finite ray start (NaN when it depends on the start: the
+// test then takes it from the mesh entry's matrix).
+template <typename T>
+struct alignas(64) FaceRec {
+    T h[4];
+    T rw;
+    T u[4];
+    T v[4];
+    _ZK_FACE_INDEX face;
+};
+
+// The eight children of one interior node, structure of arrays. count is the
+// child's FaceCount (0: never a candidate); sub the group of its own children
+// or kLeaf; first the start of a leaf's face list in Accel::refs.
+template <typename T>
+struct Group {
+    T mn[3][8];
+    T mx[3][8];
+    uint32_t count[8];
+    uint32_t sub[8];
+    uint32_t first[8];
+};
+
+inline constexpr uint32_t kLeaf = 0xFFFFFFFFu;
+
+// Everything the fast query reads besides the mesh entries. All arrays come
+// from ZK_MAlloc.
+template <typename T>
+struct Accel {
+    T rootMn[3];
+    T rootMx[3];
+    uint32_t rootCount;
+    uint32_t rootSub; // group of the root's children, or kLeaf
+    uint32_t rootFirst;
+    uint32_t maxInteriorLevel; // deepest level of an interior node
+    bool hasInterior;
+    bool boxMarginsValid; // the scene is in the range the cheap box tests assume
+    Group<T>* groups;
+    uint32_t numGroups;
+    uint32_t* refs; // leaf face lists: indices into faces
+    size_t numRefs;
+    FaceRec<T>* faces;
+    uint32_t numFaces;
+    void* facesBlock; // the allocation faces is aligned within
+};
+
+// ---- The ray against one triangle ----
+
+// The ray (start o, direction d) in the face coordinates of a triangle, given
+// the columns r of its face matrix's inverse and the point transform's
+// reciprocal divisor rw: o' as a point, d' as a direction, with every
+// operation of the HX3D transforms in their order. The ray misses when it
+// runs parallel to the plane or moves away from it, or when its crossing
+// (u, v) lies outside the triangle; edges and corners hit.
+template <typename T>
+inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw, T* outU, T* outV) {
+    const T dh = d[0] * r.h[0] + d[1] * r.h[1] + d[2] * r.h[2];
+    if (std::fabs(dh) < Prec<T>::kParallel) return false;
+    const T oh = (o[0] * r.h[0] + o[1] * r.h[1] + o[2] * r.h[2] + r.h[3]) * rw;
+    if (dh * oh > T(0)) return false;
+    const T ou = (o[0] * r.u[0] + o[1] * r.u[1] + o[2] * r.u[2] + r.u[3]) * rw;
+    const T ov = (o[0] * r.v[0] + o[1] * r.v[1] + o[2] * r.v[2] + r.v[3]) * rw;
+    const T du = d[0] * r.u[0] + d[1] * r.u[1] + d[2] * r.u[2];
+    const T dv = d[0] * r.v[0] + d[1] * r.v[1] + d[2] * r.v[2];
+    const T t = -oh / dh;
+    const T u = ou + t * du;
+    const T v = ov + t * dv;
+    if (v > T(1) - u || v > T(1) || u > T(1) || u < T(0) || v < T(0)) return false;
+    *outU = u;
+    *outV = v;
+    return true;
+}
+
+// The world point (u, v, 0)·M of a hit (as the HX3D point transform gives
+// it) and its distance from o.
+template <typename T>
+inline void FacePoint(const typename Prec<T>::M4& M, T u, T v, const T o[3], T* outDist,
+                      T outPos[3]) {
+    const T zero = T(0);
+    const T w = u * M.m[0][3] + v * M.m[1][3] + zero * M.m[2][3] + M.m[3][3];
+    T p[3];
+    for (int c = 0; c < 3; ++c) p[c] = u * M.m[0][c] + v * M.m[1][c] + zero * M.m[2][c] + M.m[3][c];
+    if (w == T(0)) {
+        p[0] = p[1] = p[2] = std::numeric_limits<T>::quiet_NaN();
+    } else {
+        const T inv = T(1) / w;
+        for (int c = 0; c < 3; ++c) p[c] = p[c] * inv;
+    }
+    const T dx = p[0] - o[0], dy = p[1] - o[1], dz = p[2] - o[2];
+    *outDist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    outPos[0] = p[0];
+    outPos[1] = p[1];
+    outPos[2] = p[2];
+}
+
+// The columns of an inverse face matrix as RayFaceCoords reads them.
+template <typename T>
+inline void GatherInverse(FaceRec<T>* r, const typename Prec<T>::M4& inv) {
+    for (int k = 0; k < 4; ++k) {
+        r->h[k] = inv.m[k][2];
+        r->u[k] = inv.m[k][0];
+        r->v[k] = inv.m[k][1];
+    }
+}
+
+// The point transform's reciprocal divisor for start o: 1 / (o·column 3), or
+// NaN when that divisor is exactly 0 (the transform then gives NaNs).
+template <typename T>
+inline T PointDivisor(const T o[3], const typename Prec<T>::M4& inv) {
+    const T w = o[0] * inv.m[0][3] + o[1] * inv.m[1][3] + o[2] * inv.m[2][3] + inv.m[3][3];
+    return w == T(0) ? std::numeric_limits<T>::quiet_NaN() : T(1) / w;
+}
+
+// The same divisor when it is the same for every finite start (column 3 is
+// (0, 0, 0, w), as it is for every invertible face matrix), else NaN.
+template <typename T>
+inline T FixedPointDivisor(const typename Prec<T>::M4& inv) {
+    if (!(inv.m[0][3] == T(0) && inv.m[1][3] == T(0) && inv.m[2][3] == T(0)))
+        return std::numeric_limits<T>::quiet_NaN();
+    const T w = inv.m[3][3];
+    return w == T(0) ? std::numeric_limits<T>::quiet_NaN() : T(1) / w;
+}
+
+// Mesh and face of a face index.
+inline uint32_t MeshOf(_ZK_FACE_INDEX f) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(f));
+}
+inline uint32_t FaceOf(_ZK_FACE_INDEX f) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
+}
+
+} // namespace cspace
+
+#endif

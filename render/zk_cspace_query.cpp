@@ -1,0 +1,389 @@
+// Collision space: the nearest-hit queries, for both precisions.
+//
+// Two walks give the same answers. The tree search follows the tree and its
+// data blocks step by step. The fast search walks the flat copy (children of
+// a node side by side, face records with the inverse's columns) and runs the
+// exact ray-box test only where a cheap slab test with a safety margin cannot
+// settle its outcome: a box the ray misses (or meets) by more than about a
+// millionth of its distance is one the exact test rejects (or accepts) too,
+// because that test decides by the angles the box subtends, whose rounding
+// errors are far below that margin. Candidates, their order, every triangle
+// test and every acceptance are those of the tree search.
+#include "render/zk_cspace_boxtest.hpp"
+#include "render/zk_cspace_geom.hpp"
+
+using namespace cspace;
+
+namespace {
+
+template <typename T>
+struct Hit {
+    T depth;
+    T pos[3];
+};
+
+template <typename T>
+const typename Prec<T>::Pixel* BlockOf(HBINPIX3D node) {
+    return static_cast<const typename Prec<T>::Pixel*>(BinPix3D_GetData(node));
+}
+
+template <typename T>
+bool InsideHalfOpen(const T p[3], const T mn[3], const T mx[3]) {
+    return mn[0] <= p[0] && p[0] < mx[0] && mn[1] <= p[1] && p[1] < mx[1] && mn[2] <= p[2] &&
+           p[2] < mx[2];
+}
+
+template <typename T>
+void ToArray(const typename Prec<T>::V3& v, T out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+template <typename T>
+void WriteHit(const Hit<T>& h, typename Prec<T>::V3* outPos, T* outDepth) {
+    outPos->x = h.pos[0];
+    outPos->y = h.pos[1];
+    outPos->z = h.pos[2];
+    *outDepth = h.depth;
+}
+
+// ---- The tree search ----
+
+template <typename T>
+_ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX3D node,
+                          const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude,
+                          uint32_t levelLimit) {
+    using Pixel = typename Prec<T>::Pixel;
+    if (node == nullptr) return ZK_FACE_INDEX_NONE;
+    if (BinPix3D_IsGeneratedSub(node) != 0) {
+        struct Cand {
+            HBINPIX3D node;
+            const Pixel* block;
+            T dist;
+        } cand[8];
+        int n = 0;
+        for (uint32_t c = 0; c < 8; ++c) {
+            HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+            const Pixel* b = child != nullptr ? BlockOf<T>(child) : nullptr;
+            if (b == nullptr || b->FaceCount == 0) continue;
+            if (!Prec<T>::RayCube(&ray.Pos, &ray.Dir, &b->Min, &b->Max)) continue;
+            cand[n++] = {child, b, Prec<T>::DistanceSqr(&b->Center, &ray.Pos)};
+        }
+        // Exchange sort by distance, swapping only on strictly greater, so
+        // equal distances keep the lower child first.
+        for (int i = n - 1; i > 0; --i)
+            for (int j = 0; j < i; ++j)
+                if (cand[j].dist > cand[j + 1].dist) std::swap(cand[j], cand[j + 1]);
+        if (levelLimit != 0 && BinPix3D_Get_Level(node) >= levelLimit) {
+            typename Prec<T>::V3 p;
+            out->depth = n > 0 ? cand[0].dist : T(0);
+            Prec<T>::MoveDir(&p, &ray.Pos, &ray.Dir, out->depth);
+            ToArray<T>(p, out->pos);
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            Hit<T> h;
+            const _ZK_FACE_INDEX f = TreeSearch<T>(s, &h, cand[i].node, ray, exclude, levelLimit);
+            if (f == ZK_FACE_INDEX_NONE || f == exclude) continue;
+            T mn[3], mx[3];
+            ToArray<T>(cand[i].block->Min, mn);
+            ToArray<T>(cand[i].block->Max, mx);
+            if (!InsideHalfOpen<T>(h.pos, mn, mx)) continue;
+            *out = h;
+            return f;
+        }
+        return ZK_FACE_INDEX_NONE;
+    }
+    const Pixel* b = BlockOf<T>(node);
+    if (b == nullptr || b->FaceCount == 0) return ZK_FACE_INDEX_NONE;
+    T best = Prec<T>::kNearestStart;
+    _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
+    for (uint32_t i = 0; i < b->FaceCount; ++i) {
+        const _ZK_FACE_INDEX fi = b->FaceList[i];
+        const auto& e = s->Meshes[MeshOf(fi)];
+        const _ZK_LFACE& tri = e.Faces[FaceOf(fi)];
+        T d;
+        typename Prec<T>::V3 p;
+        if (!RayTriangleByVertices<T>(&d, &p, ray, e.Positions[tri.i0], e.Positions[tri.i1],
+                                      e.Positions[tri.i2]))
+            continue;
+        if (d < best && d >= Prec<T>::kMinHit) {
+            best = d;
+            found = fi;
+            ToArray<T>(p, out->pos);
+        }
+    }
+    if (found != ZK_FACE_INDEX_NONE) out->depth = best;
+    return found;
+}
+
+// ---- The fast search ----
+
+template <typename T>
+struct RayCtx {
+    const typename Prec<T>::Space* space;
+    const Accel<T>* accel;
+    BoxRay<T> box; // the ray as the box tests see it
+    _ZK_FACE_INDEX exclude;
+};
+
+template <typename T>
+bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
+    if (kind != kBoxUnsure) return kind == kBoxHit;
+    const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
+    return Prec<T>::RayCube(&c.box.pos, &c.box.dir, &a, &b) != 0;
+}
+
+template <typename T>
+_ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<T>* out) {
+    const Accel<T>& A = *c.accel;
+    T best = Prec<T>::kNearestStart;
+    _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
+    for (uint32_t i = 0; i < count; ++i) {
+        const FaceRec<T>& r = A.faces[A.refs[first + i]];
+        T rw = r.rw;
+        if (rw != rw) {
+            const auto& e = c.space->Meshes[MeshOf(r.face)];
+            rw = PointDivisor<T>(c.box.o, e.FaceInvMatrices[FaceOf(r.face)]);
+        }
+        T u, v;
+        if (!RayFaceCoords<T>(c.box.o, c.box.d, r, rw, &u, &v)) continue;
+        const auto& e = c.space->Meshes[MeshOf(r.face)];
+        T dist, p[3];
+        FacePoint<T>(e.FaceMatrices[FaceOf(r.face)], u, v, c.box.o, &dist, p);
+        if (dist < best && dist >= Prec<T>::kMinHit) {
+            best = dist;
+            found = r.face;
+            out->pos[0] = p[0];
+            out->pos[1] = p[1];
+            out->pos[2] = p[2];
+        }
+    }
+    if (found != ZK_FACE_INDEX_NONE) out->depth = best;
+    return found;
+}
+
+template <typename T>
+_ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
+    const Group<T>& G = c.accel->groups[g];
+    struct Cand {
+        T dist;
+        uint8_t child;
+        uint8_t kind;
+    } cand[8];
+    int n = 0;
+    for (uint8_t i = 0; i < 8; ++i) {
+        if (G.count[i] == 0) continue;
+        const T mn[3] = {G.mn[0][i], G.mn[1][i], G.mn[2][i]};
+        const T mx[3] = {G.mx[0][i], G.mx[1][i], G.mx[2][i]};
+        const int kind = Classify<T>(c.box, mn, mx, mu2);
+        if (kind == kBoxMiss) continue;
+        typename Prec<T>::V3 ctr;
+        const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
+        Prec<T>::Avrage(&ctr, &a, &b);
+        const T dist = Prec<T>::DistanceSqr(&ctr, &c.box.pos);
+        // Stable insertion: after every candidate at the same distance.
+        int j = n++;
+        while (j > 0 && cand[j - 1].dist > dist) {
+            cand[j] = cand[j - 1];
+            --j;
+        }
+        cand[j] = {dist, i, static_cast<uint8_t>(kind)};
+    }
+    for (int k = 0; k < n; ++k) {
+        const uint8_t i = cand[k].child;
+        const T mn[3] = {G.mn[0][i], G.mn[1][i], G.mn[2][i]};
+        const T mx[3] = {G.mx[0][i], G.mx[1][i], G.mx[2][i]};
+        if (!BoxPasses<T>(c, mn, mx, cand[k].kind)) continue;
+        Hit<T> h;
+        const _ZK_FACE_INDEX f = G.sub[i] != kLeaf
+                                     ? FastGroup<T>(c, G.sub[i], Margin2<T>(c.box, mn, mx), &h)
+                                     : FastLeaf<T>(c, G.first[i], G.count[i], &h);
+        if (f == ZK_FACE_INDEX_NONE || f == c.exclude) continue;
+        if (!InsideHalfOpen<T>(h.pos, mn, mx)) continue;
+        *out = h;
+        return f;
+    }
+    return ZK_FACE_INDEX_NONE;
+}
+
+// The fast search takes rays whose coordinates stay in the range the margins
+// assume; others go to the tree search.
+template <typename T>
+bool FastRay(const typename Prec<T>::Ray& r) {
+    const T v[6] = {r.Pos.x, r.Pos.y, r.Pos.z, r.Dir.x, r.Dir.y, r.Dir.z};
+    for (T x : v)
+        if (!(std::fabs(x) <= Prec<T>::kMaxCoord)) return false;
+    return true;
+}
+
+template <typename T>
+_ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
+                          const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude, Hit<T>* out) {
+    RayCtx<T> c;
+    c.space = s;
+    c.accel = a;
+    c.box = MakeBoxRay<T>(ray);
+    c.exclude = exclude;
+
+    const T mu2 = Margin2<T>(c.box, a->rootMn, a->rootMx);
+    if (!BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
+        return ZK_FACE_INDEX_NONE;
+    if (a->rootSub == kLeaf) return FastLeaf<T>(c, a->rootFirst, a->rootCount, out);
+    return FastGroup<T>(c, a->rootSub, mu2, out);
+}
+
+template <typename T>
+_ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3* outPos,
+                     T* outDepth, const typename Prec<T>::Ray* ray, _ZK_FACE_INDEX exclude,
+                     uint32_t levelLimit, int normalizeDir) {
+    if (space == nullptr || outPos == nullptr || outDepth == nullptr || ray == nullptr)
+        return ZK_FACE_INDEX_NONE;
+    if (space->Root == nullptr) return ZK_FACE_INDEX_NONE;
+    typename Prec<T>::Ray r = *ray;
+    if (normalizeDir != 0) Prec<T>::Normalize(&r.Dir, &r.Dir);
+    const auto* a = reinterpret_cast<const Accel<T>*>(space->Accel);
+    // The level stop can only happen when the tree has interior nodes that
+    // deep; the fast search never stops early.
+    const bool mayStop =
+        levelLimit != 0 && (a == nullptr || (a->hasInterior && levelLimit <= a->maxInteriorLevel));
+    Hit<T> h;
+    _ZK_FACE_INDEX f;
+    if (a != nullptr && a->boxMarginsValid && !mayStop && FastRay<T>(r)) {
+        f = FastSearch<T>(space, a, r, exclude, &h);
+    } else {
+        const auto* b = BlockOf<T>(space->Root);
+        if (b == nullptr || !Prec<T>::RayCube(&r.Pos, &r.Dir, &b->Min, &b->Max))
+            return ZK_FACE_INDEX_NONE;
+        f = TreeSearch<T>(space, &h, space->Root, r, exclude, levelLimit);
+    }
+    if (f != ZK_FACE_INDEX_NONE) WriteHit<T>(h, outPos, outDepth);
+    return f;
+}
+
+template <typename T>
+int32_t IntersectFace(const typename Prec<T>::Space* space, T* outDepth,
+                      typename Prec<T>::V3* outPos, const typename Prec<T>::Ray* ray,
+                      _ZK_FACE_INDEX face) {
+    if (space == nullptr || ray == nullptr || space->Meshes == nullptr) return 0;
+    const uint32_t m = MeshOf(face), f = FaceOf(face);
+    if (m >= space->NumMeshes) return 0;
+    const auto& e = space->Meshes[m];
+    if (f >= e.NumFaces || e.Positions == nullptr) return 0;
+    const _ZK_LFACE& tri = e.Faces[f];
+    auto ok = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < e.NumVerts; };
+    if (!ok(tri.i0) || !ok(tri.i1) || !ok(tri.i2)) return 0;
+    return RayTriangleByVertices<T>(outDepth, outPos, *ray, e.Positions[tri.i0],
+                                    e.Positions[tri.i1], e.Positions[tri.i2]);
+}
+
+template <typename T>
+int32_t PixelMinMaxPtr(const typename Prec<T>::V3** minPtr, const typename Prec<T>::V3** maxPtr,
+                       HBINPIX3D node) {
+    if (minPtr == nullptr || maxPtr == nullptr || ZK_IsInvalidHandle_(node, ZK_KEY_BINPIX3D))
+        return ZK_CSPACE_E_ARG;
+    const auto* b = BlockOf<T>(node);
+    *minPtr = b != nullptr ? &b->Min : nullptr;
+    *maxPtr = b != nullptr ? &b->Max : nullptr;
+    return ZK_CSPACE_OK;
+}
+
+template <typename T>
+int32_t PixelMinMax(typename Prec<T>::V3* outMin, typename Prec<T>::V3* outMax, HBINPIX3D node) {
+    if (outMin == nullptr || outMax == nullptr) return ZK_CSPACE_E_ARG;
+    const typename Prec<T>::V3 *mn, *mx;
+    const int32_t rc = PixelMinMaxPtr<T>(&mn, &mx, node);
+    if (rc != ZK_CSPACE_OK) return rc;
+    *outMin = mn != nullptr ? *mn : typename Prec<T>::V3{0, 0, 0};
+    *outMax = mx != nullptr ? *mx : typename Prec<T>::V3{0, 0, 0};
+    return ZK_CSPACE_OK;
+}
+
+template <typename T>
+_ZK_FACE_INDEX TreeQuery(const typename Prec<T>::Space* space, typename Prec<T>::V3* outPos,
+                         T* outDepth, HBINPIX3D node, const typename Prec<T>::Ray* ray,
+                         _ZK_FACE_INDEX exclude, uint32_t levelLimit) {
+    if (space == nullptr || outPos == nullptr || outDepth == nullptr || ray == nullptr ||
+        ZK_IsInvalidHandle_(node, ZK_KEY_BINPIX3D))
+        return ZK_FACE_INDEX_NONE;
+    Hit<T> h;
+    const _ZK_FACE_INDEX f = TreeSearch<T>(space, &h, node, *ray, exclude, levelLimit);
+    if (f != ZK_FACE_INDEX_NONE) WriteHit<T>(h, outPos, outDepth);
+    return f;
+}
+
+} // namespace
+
+extern "C" {
+
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(const _ZK_CSPACE_F64* space,
+                                                       _ZK_VEC3D_F64* outPos, double* outDepth,
+                                                       const _ZK_RAY3D_F64* ray,
+                                                       _ZK_FACE_INDEX ExcludeFace,
+                                                       uint32_t LevelLimit, uint32_t reserved,
+                                                       int normalizeDir) {
+    (void)reserved;
+    return Query<double>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
+}
+_ZK_FACE_INDEX ZK_CSpace_GetDepthByRay3D_FaceIndex_f32(const _ZK_CSPACE_F32* space,
+                                                       _ZK_VEC3D_F32* outPos, float* outDepth,
+                                                       const _ZK_RAY3D_F32* ray,
+                                                       _ZK_FACE_INDEX ExcludeFace,
+                                                       uint32_t LevelLimit, uint32_t reserved,
+                                                       int normalizeDir) {
+    (void)reserved;
+    return Query<float>(space, outPos, outDepth, ray, ExcludeFace, LevelLimit, normalizeDir);
+}
+
+_ZK_FACE_INDEX ZK_CSpace__GetDepthByRay3D_FaceIndex_f64(const _ZK_CSPACE_F64* space,
+                                                        _ZK_VEC3D_F64* outPos, double* outDepth,
+                                                        HBINPIX3D node, const _ZK_RAY3D_F64* ray,
+                                                        _ZK_FACE_INDEX ExcludeFace,
+                                                        uint32_t LevelLimit, uint32_t reserved) {
+    (void)reserved;
+    return TreeQuery<double>(space, outPos, outDepth, node, ray, ExcludeFace, LevelLimit);
+}
+_ZK_FACE_INDEX ZK_CSpace__GetDepthByRay3D_FaceIndex_f32(const _ZK_CSPACE_F32* space,
+                                                        _ZK_VEC3D_F32* outPos, float* outDepth,
+                                                        HBINPIX3D node, const _ZK_RAY3D_F32* ray,
+                                                        _ZK_FACE_INDEX ExcludeFace,
+                                                        uint32_t LevelLimit, uint32_t reserved) {
+    (void)reserved;
+    return TreeQuery<float>(space, outPos, outDepth, node, ray, ExcludeFace, LevelLimit);
+}
+
+int32_t ZK_CSpace_Ray3IntersectFace_f64(const _ZK_CSPACE_F64* space, double* outDepth,
+                                        _ZK_VEC3D_F64* outPos, const _ZK_RAY3D_F64* ray,
+                                        _ZK_FACE_INDEX face) {
+    return IntersectFace<double>(space, outDepth, outPos, ray, face);
+}
+int32_t ZK_CSpace_Ray3IntersectFace_f32(const _ZK_CSPACE_F32* space, float* outDepth,
+                                        _ZK_VEC3D_F32* outPos, const _ZK_RAY3D_F32* ray,
+                                        _ZK_FACE_INDEX face) {
+    return IntersectFace<float>(space, outDepth, outPos, ray, face);
+}
+
+int32_t ZK_CSpace_GetPixelMinMax_f64(const _ZK_CSPACE_F64* space, _ZK_VEC3D_F64* outMin,
+                                     _ZK_VEC3D_F64* outMax, HBINPIX3D node) {
+    if (space == nullptr) return ZK_CSPACE_E_ARG;
+    return PixelMinMax<double>(outMin, outMax, node);
+}
+int32_t ZK_CSpace_GetPixelMinMax_f32(const _ZK_CSPACE_F32* space, _ZK_VEC3D_F32* outMin,
+                                     _ZK_VEC3D_F32* outMax, HBINPIX3D node) {
+    if (space == nullptr) return ZK_CSPACE_E_ARG;
+    return PixelMinMax<float>(outMin, outMax, node);
+}
+
+int32_t ZK_CSpace__GetPixelMinMax_Ptr_f64(const _ZK_CSPACE_F64* space, const _ZK_VEC3D_F64** minPtr,
+                                          const _ZK_VEC3D_F64** maxPtr, HBINPIX3D node) {
+    if (space == nullptr) return ZK_CSPACE_E_ARG;
+    return PixelMinMaxPtr<double>(minPtr, maxPtr, node);
+}
+int32_t ZK_CSpace__GetPixelMinMax_Ptr_f32(const _ZK_CSPACE_F32* space, const _ZK_VEC3D_F32** minPtr,
+                                          const _ZK_VEC3D_F32** maxPtr, HBINPIX3D node) {
+    if (space == nullptr) return ZK_CSPACE_E_ARG;
+    return PixelMinMaxPtr<float>(minPtr, maxPtr, node);
+}
+
+} // extern "C"
