@@ -16,10 +16,8 @@
 #include "foundation/zk_types.h"
 #include "render/i_camera.h"
 #include "render/material.h"
+#include "render/zk_light.h"
 #include "render/zk_mesh.h"
-
-// A light of the render engine (render/zk_light.h).
-typedef struct HZK_LIGHT__* HZK_LIGHT;
 
 // One geometry object: its world-space triangle mesh and its material.
 struct _RENDER_SCENE_MESH {

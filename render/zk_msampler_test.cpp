@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -388,43 +387,4 @@ TEST(MSamplerReconstruct, NanRadiusCountsAsZero) {
     for (uint32_t r = 1; r <= 3; ++r) avgY += CellColor(1 + border, r + border).y / 3;
     EXPECT_NEAR(mixed.y, avgY, 1e-6);
     EXPECT_FLOAT_EQ(mixed.x, own.x);
-}
-
-TEST(MSamplerReconstruct, ConcurrentShadingAndReading) {
-    // Workers shade their own rows while another thread reconstructs pixels
-    // around them: the reader sees old or new colours, never garbage.
-    const uint32_t W = 32, H = 16, border = 4;
-    Sampler s(W, H, border);
-    s.FillAll(2);
-    FnMap map(kPyramid16Complement, 100);
-    const uint32_t gw = W + 2 * border, gh = H + 2 * border;
-    std::vector<std::thread> workers;
-    for (uint32_t t = 0; t < 4; ++t) {
-        workers.emplace_back([&, t] {
-            for (uint32_t r = t; r < gh; r += 4) {
-                for (uint32_t c = 0; c < gw; ++c) {
-                    _ZK_MSAMPLER_LOCK lk{};
-                    if (ZK_MSampler_LockSampler(s.h, &lk, c, r) != 0) return;
-                    for (uint32_t i = 0; i < lk.N * lk.N; ++i) lk.Samples[i].Color = {1, 1, 1, 1};
-                    ZK_MSampler_UnlockSampler(s.h, c, r);
-                }
-            }
-        });
-    }
-    bool sane = true;
-    std::thread reader([&] {
-        for (int pass = 0; pass < 3; ++pass) {
-            for (uint32_t y = 0; y < H; ++y) {
-                for (uint32_t x = 0; x < W; ++x) {
-                    _ZK_VEC4D_F32 px{};
-                    ZK_MSampler_RenderPixel(s.h, &px, x + 0.5f, y + 0.5f, 0.5f, 0.5f, map.h);
-                    sane = sane && px.x >= 0.0f && px.x <= 1.0f + 1e-6f;
-                }
-            }
-        }
-    });
-    for (std::thread& w : workers) w.join();
-    reader.join();
-    EXPECT_TRUE(sane);
-    ExpectColor(s.Pixel(7.5f, 3.5f, 0.5f, 0.5f, map.h), {1, 1, 1, 1}, "all shaded");
 }

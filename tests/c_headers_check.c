@@ -23,6 +23,7 @@
 #include "render/render_settings.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_internal.h"
+#include "render/zk_light.h"
 #include "render/zk_mesh.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_filters.h"
