@@ -28,9 +28,12 @@ void TagMaterials(TScene3D& scene) {
 }
 
 float MaterialTag(const _I_MATERIAL* m) {
-    _ZK_VEC4D_F64 d;
-    m->GetDiffuse_f64(&d, nullptr);
-    return static_cast<float>(d.x);
+    const auto* material = dynamic_cast<const TMaterial*>(m);
+    EXPECT_NE(material, nullptr);
+    if (material == nullptr) return -1;
+    _MATERIAL_STRUCT s;
+    material->GetMaterialStruct(&s);
+    return s.DiffuseColor.x;
 }
 
 TObject3D* NewBox() {
