@@ -193,27 +193,26 @@ TEST(Scene3D, SkyLightColourComesFromTheEnvironment) {
     TLitScene lit;
     const _ZK_VEC4D_F32 grey = {0.5f, 0.5f, 0.5f, 1.0f};
     lit.Scene.SetEnvironmentColor(&grey);
-    {
-        // No environment pictures: the environment colour, intensity x 4.
-        TRenderSceneHolder h(lit.Scene);
-        _ZK_VEC4D_F32 c;
-        ZK_Light_GetColor(h.Rs.Lights[0].Light, &c);
-        EXPECT_EQ(c.x, 0.5f);
-        EXPECT_EQ(c.z, 0.5f);
-        EXPECT_EQ(c.w, 4.0f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.w, 1.0f);
-    }
-    {
-        // The project's pair beside the test executable: white, 3.5.
-        TRenderSceneHolder h(lit.Scene, true);
-        ASSERT_NE(h.Rs.EnvironmentMap, nullptr);
-        _ZK_VEC4D_F32 c;
-        ZK_Light_GetColor(h.Rs.Lights[0].Light, &c);
-        EXPECT_EQ(c.x, 1.0f);
-        EXPECT_EQ(c.y, 1.0f);
-        EXPECT_EQ(c.w, 3.5f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f);
+    struct TCase {
+        const char* What;
+        bool WithTextures;
+        _ZK_VEC4D_F32 Sky;
+    };
+    const TCase cases[] = {
+        {"no environment pictures: the colour, intensity x 4", false, {0.5f, 0.5f, 0.5f, 4.0f}},
+        {"the project's pair beside the executable", true, {1.0f, 1.0f, 1.0f, 3.5f}},
+    };
+    for (const TCase& c : cases) {
+        TRenderSceneHolder h(lit.Scene, c.WithTextures);
+        EXPECT_EQ(h.Rs.EnvironmentMap != nullptr, c.WithTextures) << c.What;
+        _ZK_VEC4D_F32 sky;
+        ASSERT_NE(ZK_Light_GetColor(h.Rs.Lights[0].Light, &sky), nullptr);
+        EXPECT_EQ(sky.x, c.Sky.x) << c.What;
+        EXPECT_EQ(sky.y, c.Sky.y) << c.What;
+        EXPECT_EQ(sky.z, c.Sky.z) << c.What;
+        EXPECT_EQ(sky.w, c.Sky.w) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.w, 1.0f) << c.What;
     }
 }
 

@@ -2,7 +2,6 @@
 // under a light plane and the sky light, seen through the default viewport.
 // Reports primary rays per second (each with its shadow rays: sky quality
 // 32 and a 4 x 4 area light, so 48 shadow queries per hit).
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "platform/platform.h"
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/shading_blocks_testutil.h"
 #include "render/zk_cspace.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
@@ -78,18 +78,7 @@ void BM_ShadeImageOneThread(benchmark::State& state) {
     TQuietManager manager;
     for (auto _ : state) {
         TRenderer_01 renderer(&world.Settings);
-        TRenderTarget* target = renderer.GetRenderTarget();
-        uint32_t gw = 0, gh = 0;
-        ZK_MSampler_GetSamplersSize(target->GetRenderBuffer(), &gw, &gh);
-        for (uint32_t top = 0; top < gh; top += RENDER_BLOCK_SIZE) {
-            for (uint32_t left = 0; left < gw; left += RENDER_BLOCK_SIZE) {
-                const _ZK_LRECT block = {int32_t(left), int32_t(top),
-                                         int32_t(std::min(left + RENDER_BLOCK_SIZE, gw)),
-                                         int32_t(std::min(top + RENDER_BLOCK_SIZE, gh))};
-                Render_Camera_Rect_f64(&renderer, &world.Context, &manager, target, &world.Settings,
-                                       &block);
-            }
-        }
+        shading_test::ShadeAllBlocks(renderer, &world.Context, &manager);
     }
     state.counters["rays/s"] = benchmark::Counter(double((kWidth + 8) * (kHeight + 8)),
                                                   benchmark::Counter::kIsIterationInvariantRate);
