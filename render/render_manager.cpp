@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/zk_color.h"
+#include "render/render_snapshot.h"
 #include "render/renderer_internal.h"
 
 namespace {
@@ -205,15 +206,25 @@ int32_t TRenderManager::Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* 
     // The previous render thread has cleared its flag; collect it.
     RenderThread.reset();
 
+    // The frozen copy is taken here, on the caller's thread: from now on the
+    // render never reads the scene itself.
+    const auto start = std::chrono::steady_clock::now();
+    Snapshot = TRenderSnapshot::Take(scene);
+    if (!Snapshot) {
+        ThreadRunning.store(false, std::memory_order_release);
+        TPlatform::Get().Message_Show("Failed CreateRenderer!", std::string(), TMessageKind::Error);
+        return -2;
+    }
     Job.Manager = this;
-    Job.Scene = scene;
+    Job.Scene = Snapshot.get();
     if (settings != nullptr)
         Job.Settings = *settings;
     else
         RenderSettings_SetDefault(&Job.Settings);
     Job.SettingsPtr = &Job.Settings;
     Counters.Reset();
-    SnapshotSeconds.store(0.0);
+    SnapshotSeconds.store(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     LastResult.store(static_cast<int32_t>(TRenderResult::None), std::memory_order_release);
 
     Busy.store(1, std::memory_order_release);
@@ -221,6 +232,7 @@ int32_t TRenderManager::Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* 
     try {
         RenderThread = std::make_unique<TRenderThread>(__Render, &Job);
     } catch (const std::exception&) {
+        Snapshot.reset();
         Busy.store(0, std::memory_order_release);
         ThreadRunning.store(false, std::memory_order_release);
         TPlatform::Get().Message_Show("Failed CreateRenderer!", std::string(), TMessageKind::Error);
@@ -251,6 +263,7 @@ void TRenderManager::__Render(void* argument) {
     // cancelled; a render that lost it on the way was cancelled.
     const bool wasBusy = manager.CancelRender() != 0;
     if (result == TRenderResult::Finished && !wasBusy) result = TRenderResult::Cancelled;
+    manager.Snapshot.reset();
     manager.LastResult.store(static_cast<int32_t>(result), std::memory_order_release);
     manager.ThreadRunning.store(false, std::memory_order_release);
 }

@@ -28,6 +28,7 @@
 #include "render/renderer.h"
 
 class TRenderThread;
+class TRenderSnapshot;
 
 // How the last render ended.
 enum class TRenderResult : int32_t {
@@ -127,6 +128,7 @@ private:
     _RENDER_JOB Job{};
     std::atomic<bool> ThreadRunning{false};
     std::unique_ptr<TRenderThread> RenderThread;
+    std::unique_ptr<TRenderSnapshot> Snapshot; // what the running render works on
     std::atomic<int32_t> LastResult{0};
     std::atomic<double> SnapshotSeconds{0};
     TRenderCounters Counters;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/platform_headless.h"
+#include "render/alloc_limit_testutil.h"
+#include "render/render_scene_testutil.h"
 #include "render/renderer_testutil.h"
 
 namespace {
@@ -175,6 +178,67 @@ TEST(RenderManager, CancelAndCheckWithoutARender) {
     EXPECT_FALSE(m.IsRendering());
     EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::None);
     EXPECT_EQ(m.Render(nullptr, nullptr), -1);
+}
+
+// Runs one render of scene with settings while the address space is capped
+// at headroom bytes above its current size; false when no cap can be set.
+bool RenderUnderCap(TRenderManager& m, render_test::TTestScene& scene,
+                    const _RENDER_SETTINGS_PARAM& s, size_t headroom, int32_t* started) {
+    alloc_limit::Scope cap(headroom);
+    if (!cap.Active()) return false;
+    *started = m.Render(&scene, &s);
+    m.WaitForRender();
+    return true;
+}
+
+class RenderManagerFailures : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string why = alloc_limit::Unavailable();
+        if (!why.empty()) GTEST_SKIP() << why;
+        PlatformHeadless().SetEcho(false);
+        PlatformHeadless().ClearMessages();
+    }
+    void TearDown() override { PlatformHeadless().SetEcho(true); }
+};
+
+TEST_F(RenderManagerFailures, ASamplerTooLargeForMemoryReportsFailedCreateRenderer) {
+    render_test::TTestScene scene;
+    TRenderManager m;
+    _RENDER_SETTINGS_PARAM s;
+    RenderSettings_SetDefault(&s);
+    s.Width = 2000;
+    s.Height = 2000;
+    s.SuperSampling = 4; // about 1.5 GB of samples
+    int32_t started = 0;
+    if (!RenderUnderCap(m, scene, s, 256u << 20, &started))
+        GTEST_SKIP() << "the address space cannot be capped here";
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Failed);
+    EXPECT_EQ(PlatformHeadless().Messages(), std::vector<std::string>{"Failed CreateRenderer!"});
+    EXPECT_EQ(m.CheckRenderState(), 0);
+    EXPECT_EQ(scene.Released.load(), 1);      // the frozen copy is released all the same
+    EXPECT_EQ(m.GetRenderBuffer_Width(), 0u); // no old image passed off as the result
+}
+
+TEST_F(RenderManagerFailures, ACollisionSpaceTooLargeForMemoryIsReportedAndReleased) {
+    if (alloc_limit::SmallBlocksCannotFail())
+        GTEST_SKIP() << "the sanitizer's allocator keeps its own pools";
+    render_test::TTestScene scene(600); // 720 000 triangles
+    TRenderManager m;
+    _RENDER_SETTINGS_PARAM s;
+    RenderSettings_SetDefault(&s);
+    s.Width = 32;
+    s.Height = 16;
+    int32_t started = 0;
+    // The renderer fits; the face matrices of the space (about 180 MB) do not.
+    if (!RenderUnderCap(m, scene, s, 96u << 20, &started))
+        GTEST_SKIP() << "the address space cannot be capped here";
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Failed);
+    EXPECT_EQ(PlatformHeadless().Messages(),
+              std::vector<std::string>{"ZK_CSpace_Create_f64 == NULL"});
+    EXPECT_EQ(scene.Released.load(), 1);
 }
 
 } // namespace
