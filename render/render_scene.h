@@ -6,8 +6,8 @@
 // between, the renderer, the collision space and the ray shading only read it
 // (the lights' pattern counters excepted, see render/zk_light.h). Meshes,
 // lights, camera and environment image belong to the record; the materials
-// are the business of the document that filled it (the scene hands each
-// render scene copies of its own), and stay unchanged until it is released.
+// are borrowed from the document and must stay unchanged until the record
+// is released.
 #ifndef TORVANE_RENDER_RENDER_SCENE_H
 #define TORVANE_RENDER_RENDER_SCENE_H
 
@@ -23,7 +23,7 @@
 // One geometry object: its world-space triangle mesh and its material.
 struct _RENDER_SCENE_MESH {
     HZK_MESH__* Mesh;            // owned by the record
-    const _I_MATERIAL* Material; // see above; null shades white without highlights
+    const _I_MATERIAL* Material; // borrowed; null shades white without highlights
 };
 
 // One light, in list order: the sky light first (when present), then the
