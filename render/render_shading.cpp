@@ -203,7 +203,7 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
 
     _ZK_VEC4D_F64 L = {0.0, 0.0, 0.0, 0.0}; // direct (or blocker-coloured) light
     _ZK_VEC4D_F64 G = {0.0, 0.0, 0.0, 0.0}; // bounce light and its weight
-    double spec = 0.0;
+    double specular = 0.0;
     for (uint32_t s = 0; s < numPoints; ++s) {
         const _ZK_VEC3D_F64 v = LightPoint(points, s);
         _ZK_VEC3D_F64 toLight;
@@ -271,7 +271,7 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
             _ZK_VEC3D_F64 d;
             hx3d::HX3DVec3Normalize_f64(&d, &dir);
             const double cs = hx3d::HX3DVec3Dot_f64(&d, &mirror);
-            spec += material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, in);
+            specular += material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, in);
         }
         L.x += c;
         L.y += c;
@@ -281,9 +281,9 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
 
     const double e = light.Intensity;
     const double S = numPoints;
-    in->SpecularLight.x += light.R * e * spec / S;
-    in->SpecularLight.y += light.G * e * spec / S;
-    in->SpecularLight.z += light.B * e * spec / S;
+    in->SpecularLight.x += light.R * e * specular / S;
+    in->SpecularLight.y += light.G * e * specular / S;
+    in->SpecularLight.z += light.B * e * specular / S;
     const double inv = 1.0 / S;
     double* Lc[4] = {&L.x, &L.y, &L.z, &L.w};
     for (double* l : Lc) {
