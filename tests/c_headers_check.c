@@ -21,6 +21,8 @@
 #include "io/zk_picture_internal.h"
 #include "render/binpix.h"
 #include "render/material_records.h"
+#include "render/render_settings.h"
+#include "render/shading_helpers.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_light.h"
