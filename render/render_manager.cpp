@@ -305,20 +305,20 @@ int32_t TRenderManager::NeadForRedraw() const {
     return RedrawCounter.load(std::memory_order_relaxed);
 }
 
-uint32_t TRenderManager::GetRenderBuffer_Width() {
+_ZK_BITMAP_STRUCT TRenderManager::__GetRenderBufferStruct() {
     __LockDisplay();
     _ZK_BITMAP_STRUCT desc = {0, 0, 0};
     if (RenderBuffer != nullptr) ZK_Bitmap_GetStruct(RenderBuffer, &desc);
     __UnlockDisplay();
-    return desc.Width;
+    return desc;
+}
+
+uint32_t TRenderManager::GetRenderBuffer_Width() {
+    return __GetRenderBufferStruct().Width;
 }
 
 uint32_t TRenderManager::GetRenderBuffer_Height() {
-    __LockDisplay();
-    _ZK_BITMAP_STRUCT desc = {0, 0, 0};
-    if (RenderBuffer != nullptr) ZK_Bitmap_GetStruct(RenderBuffer, &desc);
-    __UnlockDisplay();
-    return desc.Height;
+    return __GetRenderBufferStruct().Height;
 }
 
 _ZK_VEC4D_F32* TRenderManager::GetRenderBuffer_LinePixels(_ZK_VEC4D_F32* out, uint32_t row,
