@@ -218,8 +218,6 @@ TEST_F(RenderManagerFailures, ASamplerTooLargeForMemoryReportsFailedCreateRender
 }
 
 TEST_F(RenderManagerFailures, ACollisionSpaceTooLargeForMemoryIsReportedAndReleased) {
-    if (alloc_limit::SmallBlocksCannotFail())
-        GTEST_SKIP() << "the sanitizer's allocator keeps its own pools";
     render_test::TTestScene scene(600); // 720 000 triangles
     TRenderManager m;
     const _RENDER_SETTINGS_PARAM s = render_test::Settings(32, 16, 1);
