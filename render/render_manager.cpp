@@ -46,24 +46,20 @@ uint32_t DisplayPixel(const _ZK_VEC4D_F32& c) {
     return ZK_Clr_RGBA_U8_ReOrder(packed, 0x10002u, 0x10001u, 0x10000u, 0u);
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
-    return std::max(lo, std::min(v, hi));
-}
-
-// A GDI-style line from (x0, y0) to (x1, y1), axis-parallel, end point not
-// set, both points first clamped into [L, R] x [T, B] of rect.
+// A GDI-style line from (x0, y0) to (x1, y1), end point not set, both points
+// first clamped into [L, R] x [T, B] of r. The marks are horizontal or
+// vertical; each coordinate steps until it reaches its end.
 void MarkLine(TDisplayBitmap& bitmap, const _ZK_LRECT& r, int32_t x0, int32_t y0, int32_t x1,
               int32_t y1) {
-    x0 = Clamp(x0, r.Left, r.Right);
-    x1 = Clamp(x1, r.Left, r.Right);
-    y0 = Clamp(y0, r.Top, r.Bottom);
-    y1 = Clamp(y1, r.Top, r.Bottom);
-    const int32_t dx = x1 > x0 ? 1 : (x1 < x0 ? -1 : 0);
-    const int32_t dy = y1 > y0 ? 1 : (y1 < y0 ? -1 : 0);
-    for (int32_t x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) {
+    x0 = std::clamp(x0, r.Left, r.Right);
+    x1 = std::clamp(x1, r.Left, r.Right);
+    y0 = std::clamp(y0, r.Top, r.Bottom);
+    y1 = std::clamp(y1, r.Top, r.Bottom);
+    for (int32_t x = x0, y = y0; x != x1 || y != y1;) {
         if (x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height())
             bitmap.Row(y)[x] = kMarkColor;
-        if (dx != 0 && dy != 0) break; // only axis-parallel lines are drawn
+        if (x != x1) x += x1 > x ? 1 : -1;
+        if (y != y1) y += y1 > y ? 1 : -1;
     }
 }
 
