@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,33 +44,41 @@ HZK_BITMAP__* BitmapFromRgba(const stbi_uc* pixels, uint32_t width, uint32_t hei
 // The whole of a regular file, or false. Files the decoder cannot take (2 GiB
 // and more) are not read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file) return false;
     struct stat info;
-    bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-              info.st_size <= INT_MAX;
-    if (ok) {
-        out.resize(static_cast<size_t>(info.st_size));
-        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        info.st_size > INT_MAX) {
+        return false;
     }
-    std::fclose(file);
-    return ok;
+    out.resize(static_cast<size_t>(info.st_size));
+    return std::fread(out.data(), 1, out.size(), file.get()) == out.size();
 }
 
-HZK_BITMAP__* LoadFile(const char* path, uint32_t formats) {
+// The loaders keep std::bad_alloc (a path or file too large for memory) on
+// this side of the C interface.
+HZK_BITMAP__* LoadFile(const char* path, uint32_t formats) noexcept {
     if (path == nullptr) return nullptr;
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data)) return nullptr;
-    return ZK_Picture__Decode(data.data(), data.size(), formats, ZK_PICTURE_MAX_SIDE);
+    try {
+        std::vector<uint8_t> data;
+        if (!ReadWholeFile(path, data)) return nullptr;
+        return ZK_Picture__Decode(data.data(), data.size(), formats, ZK_PICTURE_MAX_SIDE);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-HZK_BITMAP__* LoadFileW(const char16_t* path, uint32_t formats) {
+HZK_BITMAP__* LoadFileW(const char16_t* path, uint32_t formats) noexcept {
     if (path == nullptr) return nullptr;
-    std::string utf8;
-    if (!torvane::io::AppendUtf16AsUtf8(utf8, path, torvane::io::Utf16Length(path))) {
-        return nullptr; // an ill-formed name names no file
+    try {
+        std::string utf8;
+        if (!torvane::io::AppendUtf16AsUtf8(utf8, path, torvane::io::Utf16Length(path))) {
+            return nullptr; // an ill-formed name names no file
+        }
+        return LoadFile(utf8.c_str(), formats);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    return LoadFile(utf8.c_str(), formats);
 }
 
 } // namespace
@@ -103,33 +112,17 @@ HZK_BITMAP__* ZK_Picture_Decode(const void* data, size_t size, uint32_t formats)
 }
 
 HZK_BITMAP__* ZK_Picture_LoadFileA(const char* path) {
-    try {
-        return LoadFile(path, ZK_PICTURE_FORMAT_ANY);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return LoadFile(path, ZK_PICTURE_FORMAT_ANY);
 }
 
 HZK_BITMAP__* ZK_Picture_LoadFileW(const char16_t* path) {
-    try {
-        return LoadFileW(path, ZK_PICTURE_FORMAT_ANY);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return LoadFileW(path, ZK_PICTURE_FORMAT_ANY);
 }
 
 HZK_BITMAP__* Mat_LoadBitmap_From_BMP_FileW(const char16_t* path) {
-    try {
-        return LoadFileW(path, ZK_PICTURE_FORMAT_BMP);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return LoadFileW(path, ZK_PICTURE_FORMAT_BMP);
 }
 
 HZK_BITMAP__* Mat_LoadBitmap_From_JPG_FileW(const char16_t* path) {
-    try {
-        return LoadFileW(path, ZK_PICTURE_FORMAT_JPEG);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return LoadFileW(path, ZK_PICTURE_FORMAT_JPEG);
 }

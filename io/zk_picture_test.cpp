@@ -122,6 +122,16 @@ std::vector<TLosslessCase> LosslessCases() {
     };
 }
 
+// Every fixture, the lossy JPEG too (without expected pixels).
+std::vector<TLosslessCase> AllFixtures() {
+    std::vector<TLosslessCase> cases = LosslessCases();
+    cases.push_back(
+        {"jpeg",
+         picture_test::EncodeJpeg(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()),
+         {}});
+    return cases;
+}
+
 TEST(PictureDecode, LosslessFormatsGiveTheFixtureTopRowFirst) {
     for (const TLosslessCase& c : LosslessCases()) {
         SCOPED_TRACE(c.name);
@@ -245,11 +255,7 @@ TEST(PictureDecode, BmpHeaderClaimingAHugeImageIsRefused) {
 }
 
 TEST(PictureDecode, TruncatedPicturesGiveNull) {
-    std::vector<TLosslessCase> cases = LosslessCases();
-    cases.push_back(
-        {"jpeg",
-         picture_test::EncodeJpeg(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()),
-         {}});
+    const std::vector<TLosslessCase> cases = AllFixtures();
     for (const TLosslessCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Every cut that loses image data gives null. A GIF without its
@@ -285,11 +291,7 @@ TEST(PictureDecode, TruncatedRealFilesGiveNull) {
 TEST(PictureDecode, CorruptBytesNeverCrash) {
     // Every byte of every fixture inverted in turn: the result is null or a
     // bitmap within the limits; the sanitizer builds check the memory use.
-    std::vector<TLosslessCase> cases = LosslessCases();
-    cases.push_back(
-        {"jpeg",
-         picture_test::EncodeJpeg(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()),
-         {}});
+    const std::vector<TLosslessCase> cases = AllFixtures();
     for (const TLosslessCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (size_t i = 0; i < c.file.size(); ++i) {
@@ -352,7 +354,7 @@ public:
         const std::string file = path_ + "/" + name;
         std::FILE* f = std::fopen(file.c_str(), "wb");
         if (f) {
-            std::fwrite(data.data(), 1, data.size(), f);
+            if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
             std::fclose(f);
         }
         files_.push_back(file);

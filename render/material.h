@@ -29,8 +29,9 @@ public:
                                           const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
     virtual _ZK_VEC4D_F64* GetDiffuse_f64(_ZK_VEC4D_F64* out,
                                           const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // The specular curve at cosine c: 0 at c <= 0, the level at c >= 1. The
-    // input is not read.
+    // The specular weight at cosine c, from the material's curve: its start
+    // for c <= 0 (and NaN), its end (the level) for c >= 1. The input is not
+    // read.
     virtual float CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
     virtual double CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
     // The reflection curve at cosine c, read like the specular one.

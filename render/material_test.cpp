@@ -378,18 +378,18 @@ TEST(MaterialRender, CombinesTheGatheredLight) {
 
         const double d[3] = {0.5, 0.25, 1.0};
         const double light[3] = {1, 2, 4};
-        const double spec[3] = {0.1 * c.s.x, 0.2 * c.s.y, 0.3 * c.s.z};
+        const double wantSpecular[3] = {0.1 * c.s.x, 0.2 * c.s.y, 0.3 * c.s.z};
         const double refl[3] = {0.01, 0.02, 0.03};
         EXPECT_EQ(out.Diffuse.x, d[0]);
         EXPECT_EQ(out.Diffuse.z, d[2]);
-        EXPECT_EQ(out.Specular.x, spec[0]);
-        EXPECT_EQ(out.Specular.y, spec[1]);
-        EXPECT_EQ(out.Specular.z, spec[2]);
+        EXPECT_EQ(out.Specular.x, wantSpecular[0]);
+        EXPECT_EQ(out.Specular.y, wantSpecular[1]);
+        EXPECT_EQ(out.Specular.z, wantSpecular[2]);
         EXPECT_EQ(out.Specular.w, 1.0);
         EXPECT_EQ(out.Reflection.x, c.reflOn ? refl[0] : 0.0);
         EXPECT_EQ(out.Reflection.w, c.reflOn ? 0.5 : 1.0);
         for (int k = 0; k < 3; ++k) {
-            const double want = light[k] * d[k] + spec[k] + (c.reflOn ? refl[k] : 0.0);
+            const double want = light[k] * d[k] + wantSpecular[k] + (c.reflOn ? refl[k] : 0.0);
             EXPECT_DOUBLE_EQ((&out.Color.x)[k], want) << "channel " << k;
         }
         EXPECT_EQ(out.Color.w, 1.0);

@@ -159,8 +159,9 @@ void ZK_Light__SetDefault(ZK_LIGHT_RECORD* record);
 void ZK_Light__RefreshAtten(ZK_LIGHT_RECORD* record, int upward);
 
 // One relaxation pass over n unit vectors (x, y, z at the start of each
-// 5-double point) on the cap z >= capCos (-1 is the whole sphere). 0; -4 when
-// the working copy cannot be allocated (the points are unchanged).
+// 5-double point) on the cap z >= capCos (-1 is the whole sphere). 0; -1 null
+// points; -4 when the working copy cannot be allocated (the points are
+// unchanged).
 int32_t ZK_Light__RelaxPointsOnSphere(double* points, uint32_t n, double capCos);
 
 // Fills dst with the n points of src rotated as directions by one random

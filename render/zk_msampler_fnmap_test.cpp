@@ -136,26 +136,44 @@ TEST(MSamplerFilters, ValuesWorthPinning) {
     }
 }
 
-TEST(MSamplerFnMap, BuiltInMapTabulatesItsFilter) {
-    HZK_MSAMPLER_FNMAP m = nullptr;
-    ASSERT_EQ(ZK_MSampler_FnMap_Create(&m, 0x38010, 0), 0);
-    EXPECT_EQ(ZK_MSampler_FnMap_GetSize(m), 16u);
-    EXPECT_EQ(ZK_MSampler_FnMap_GetFilterType(m), 0x38010u);
-    ZK_MSAMPLER_FILTER_FN fn = nullptr;
-    ASSERT_EQ(ZK_MSampler_FnMap_GetFn(m, &fn), 0);
-    EXPECT_EQ(fn, ZK_MSample_FnFilter_Pyramid_16);
-    // Reading at the middle of each entry's interval returns the entry: the
-    // function at (e * step - 1, i * step - 1).
-    const float step = 2.0f / 15.0f;
-    for (uint32_t i = 0; i < 16; ++i) {
-        for (uint32_t e = 0; e < 16; ++e) {
-            const float x = (e + 0.5f) * step - 1.0f, y = (i + 0.5f) * step - 1.0f;
-            const float want = ZK_MSample_FnFilter_Pyramid_16(static_cast<float>(e) * step - 1.0f,
-                                                              static_cast<float>(i) * step - 1.0f);
-            EXPECT_EQ(ZK_MSampler_FnMap_GetValue_01(m, x, y), want) << i << ", " << e;
+TEST(MSamplerFnMap, BuiltInMapsTabulateTheirFilters) {
+    // One member of every family, on the default and on odd table sizes.
+    struct Case {
+        uint32_t type, size, wantSize;
+        ZK_MSAMPLER_FILTER_FN fn;
+    } cases[] = {
+        {0x38010, 0, 16, ZK_MSample_FnFilter_Pyramid_16},
+        {0x10001, 5, 5, ZK_MSample_FnFilter_Box},
+        {0x20001, 33, 33, ZK_MSample_FnFilter_Cylender},
+        {0x30004, 16, 16, ZK_MSample_FnFilter_Pyramid4},
+        {0x48008, 21, 21, ZK_MSample_FnFilter_Cone_8},
+        {0x50001, 16, 16, ZK_MSample_FnFilter_Tent},
+        {0x68002, 100, 100, ZK_MSample_FnFilter_Cos_2},
+        {0x70001, 7, 7, ZK_MSample_FnFilter_CosPi},
+        {0x78010, 16, 16, ZK_MSample_FnFilter_CosPi_16},
+    };
+    for (const Case& c : cases) {
+        HZK_MSAMPLER_FNMAP m = nullptr;
+        ASSERT_EQ(ZK_MSampler_FnMap_Create(&m, c.type, c.size), 0) << std::hex << c.type;
+        EXPECT_EQ(ZK_MSampler_FnMap_GetSize(m), c.wantSize);
+        EXPECT_EQ(ZK_MSampler_FnMap_GetFilterType(m), c.type);
+        ZK_MSAMPLER_FILTER_FN fn = nullptr;
+        ASSERT_EQ(ZK_MSampler_FnMap_GetFn(m, &fn), 0);
+        EXPECT_EQ(fn, c.fn);
+        // Reading at the middle of each entry's interval returns the entry:
+        // the function at (e * step - 1, i * step - 1).
+        const float step = 2.0f / static_cast<float>(c.wantSize - 1);
+        for (uint32_t i = 0; i < c.wantSize; ++i) {
+            for (uint32_t e = 0; e < c.wantSize; ++e) {
+                const float x = (e + 0.5f) * step - 1.0f, y = (i + 0.5f) * step - 1.0f;
+                const float want =
+                    c.fn(static_cast<float>(e) * step - 1.0f, static_cast<float>(i) * step - 1.0f);
+                ASSERT_EQ(ZK_MSampler_FnMap_GetValue_01(m, x, y), want)
+                    << std::hex << c.type << std::dec << " [" << i << "][" << e << "]";
+            }
         }
+        EXPECT_EQ(ZK_MSampler_FnMap_Release(m), 0);
     }
-    EXPECT_EQ(ZK_MSampler_FnMap_Release(m), 0);
 }
 
 TEST(MSamplerFnMap, TableIndexingAndEdges) {

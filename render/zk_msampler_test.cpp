@@ -34,6 +34,14 @@ struct Sampler {
         for (uint32_t i = 0; i < lk.N * lk.N; ++i) lk.Samples[i].Color = color;
         ASSERT_EQ(ZK_MSampler_UnlockSampler(h, column, row), 0);
     }
+    // Paints every cell with color(column, row).
+    template <class ColorOf>
+    void PaintAll(ColorOf color) {
+        uint32_t gw = 0, gh = 0;
+        ZK_MSampler_GetSamplersSize(h, &gw, &gh);
+        for (uint32_t r = 0; r < gh; ++r)
+            for (uint32_t c = 0; c < gw; ++c) Paint(c, r, color(c, r));
+    }
     _ZK_VEC4D_F32 Pixel(float x, float y, float rx, float ry, HZK_MSAMPLER_FNMAP map) {
         _ZK_VEC4D_F32 out{-1, -1, -1, -1};
         EXPECT_EQ(ZK_MSampler_RenderPixel(h, &out, x, y, rx, ry, map), 0);
@@ -250,8 +258,7 @@ TEST(MSamplerReconstruct, BoxFilterReproducesOneSamplePerPixel) {
     const uint32_t W = 5, H = 3, border = 4;
     Sampler s(W, H, border);
     s.FillAll(1);
-    for (uint32_t r = 0; r < H + 2 * border; ++r)
-        for (uint32_t c = 0; c < W + 2 * border; ++c) s.Paint(c, r, CellColor(c, r));
+    s.PaintAll(CellColor);
     FnMap box(kBox, 100);
     FnMap pyr(kPyramid16Complement, 100);
     for (uint32_t y = 0; y < H; ++y) {
@@ -294,8 +301,7 @@ TEST(MSamplerReconstruct, EmptyOrOutsideReadsZero) {
     // No samples anywhere yet.
     ExpectColor(s.Pixel(2.5f, 2.5f, 0.5f, 0.5f, box.h), zero, "empty cells");
     s.FillAll(2);
-    for (uint32_t r = 0; r < H + 8; ++r)
-        for (uint32_t c = 0; c < W + 8; ++c) s.Paint(c, r, {0.25f, 0.5f, 0.75f, 1.0f});
+    s.PaintAll([](uint32_t, uint32_t) { return _ZK_VEC4D_F32{0.25f, 0.5f, 0.75f, 1.0f}; });
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float x, y;
@@ -374,8 +380,7 @@ TEST(MSamplerReconstruct, NanRadiusCountsAsZero) {
     const uint32_t W = 3, H = 3, border = 4;
     Sampler s(W, H, border);
     s.FillAll(1);
-    for (uint32_t r = 0; r < H + 2 * border; ++r)
-        for (uint32_t c = 0; c < W + 2 * border; ++c) s.Paint(c, r, CellColor(c, r));
+    s.PaintAll(CellColor);
     FnMap box(kBox, 16);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Radius 0 keeps only the sample exactly at the pixel centre: the pixel's own.

@@ -53,15 +53,11 @@ HZK_MESH__* TGeomCircle::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCircle::SetRadius(float radius) {
-    Radius = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius;
+    return __SetShapeParam(Radius, NotNegative(radius));
 }
 
 unsigned int TGeomCircle::SetSides(unsigned int sides) {
-    Sides = AtLeast(sides, 3);
-    __UpdateCurrentMeshID();
-    return Sides;
+    return __SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
 std::span<const TPropertyDesc<TGeomCircle>> TGeomCircle::__PropertyTable() {

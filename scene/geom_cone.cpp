@@ -116,33 +116,23 @@ HZK_MESH__* TGeomCone_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCone_Base::__SetRadius1(float radius) {
-    Radius1 = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius1;
+    return __SetShapeParam(Radius1, NotNegative(radius));
 }
 
 float TGeomCone_Base::__SetRadius2(float radius) {
-    Radius2 = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius2;
+    return __SetShapeParam(Radius2, NotNegative(radius));
 }
 
 float TGeomCone_Base::SetHeight(float height) {
-    Height = height;
-    __UpdateCurrentMeshID();
-    return Height;
+    return __SetShapeParam(Height, height);
 }
 
 unsigned int TGeomCone_Base::SetSides(unsigned int sides) {
-    Sides = AtLeast(sides, 3);
-    __UpdateCurrentMeshID();
-    return Sides;
+    return __SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
 unsigned int TGeomCone_Base::__SetForceCylinder(unsigned int forceCylinder) {
-    ForceCylinder = forceCylinder;
-    __UpdateCurrentMeshID();
-    return ForceCylinder;
+    return __SetShapeParam(ForceCylinder, forceCylinder);
 }
 
 std::span<const TPropertyDesc<TGeomCone>> TGeomCone::__PropertyTable() {

@@ -50,15 +50,11 @@ HZK_MESH__* TGeomPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomPlane::SetWidth(float width) {
-    Width = width;
-    __UpdateCurrentMeshID();
-    return Width;
+    return __SetShapeParam(Width, width);
 }
 
 float TGeomPlane::SetLength(float length) {
-    Length = length;
-    __UpdateCurrentMeshID();
-    return Length;
+    return __SetShapeParam(Length, length);
 }
 
 std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::__PropertyTable() {

@@ -109,39 +109,27 @@ HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const 
 }
 
 float TGeomPyramid_Base::__SetWidth1(float width) {
-    Width1 = NotNegative(width);
-    __UpdateCurrentMeshID();
-    return Width1;
+    return __SetShapeParam(Width1, NotNegative(width));
 }
 
 float TGeomPyramid_Base::__SetLength1(float length) {
-    Length1 = NotNegative(length);
-    __UpdateCurrentMeshID();
-    return Length1;
+    return __SetShapeParam(Length1, NotNegative(length));
 }
 
 float TGeomPyramid_Base::__SetWidth2(float width) {
-    Width2 = NotNegative(width);
-    __UpdateCurrentMeshID();
-    return Width2;
+    return __SetShapeParam(Width2, NotNegative(width));
 }
 
 float TGeomPyramid_Base::__SetLength2(float length) {
-    Length2 = NotNegative(length);
-    __UpdateCurrentMeshID();
-    return Length2;
+    return __SetShapeParam(Length2, NotNegative(length));
 }
 
 float TGeomPyramid_Base::SetHeight(float height) {
-    Height = height;
-    __UpdateCurrentMeshID();
-    return Height;
+    return __SetShapeParam(Height, height);
 }
 
 unsigned int TGeomPyramid_Base::__SetForceBox(unsigned int forceBox) {
-    ForceBox = forceBox;
-    __UpdateCurrentMeshID();
-    return ForceBox;
+    return __SetShapeParam(ForceBox, forceBox);
 }
 
 TGeomBox::TGeomBox(float width1, float length1, float width2, float length2, float height)

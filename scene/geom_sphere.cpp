@@ -112,14 +112,14 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 
         // Texture: N north-pole copies, m rings of N + 1 (the seam twice), N
         // south-pole copies.
-        const float du = 1.0f / static_cast<float>(N);
+        const float n = static_cast<float>(N);
         _ZK_VEC3D_F32* uv = parts.Map.Verts.data();
-        for (uint32_t j = 0; j < N; ++j) *uv++ = {static_cast<float>(j) * du, 0, 0};
+        for (uint32_t j = 0; j < N; ++j) *uv++ = {static_cast<float>(j) / n, 0, 0};
         for (uint32_t k = 0; k < m; ++k) {
-            const float v = static_cast<float>(2 * (k + 1)) / static_cast<float>(N);
-            for (uint32_t j = 0; j <= N; ++j) *uv++ = {static_cast<float>(j) * du, v, 0};
+            const float v = static_cast<float>(2 * (k + 1)) / n;
+            for (uint32_t j = 0; j <= N; ++j) *uv++ = {static_cast<float>(j) / n, v, 0};
         }
-        for (uint32_t j = 0; j < N; ++j) *uv++ = {static_cast<float>(j) * du, 1, 0};
+        for (uint32_t j = 0; j < N; ++j) *uv++ = {static_cast<float>(j) / n, 1, 0};
 
         _ZK_LFACE* g = parts.Map.Faces.data();
         for (uint32_t i = 0; i < N; ++i) My_ZK_LFace_Set_Ex(g++, N + i, N + i + 1, i, 0);
@@ -132,15 +132,11 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomSphere::SetRadius(float radius) {
-    Radius = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius;
+    return __SetShapeParam(Radius, NotNegative(radius));
 }
 
 unsigned int TGeomSphere::SetSegments(unsigned int segments) {
-    Segments = AtLeast(segments, 4);
-    __UpdateCurrentMeshID();
-    return Segments;
+    return __SetShapeParam(Segments, AtLeast(segments, 4));
 }
 
 std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::__PropertyTable() {

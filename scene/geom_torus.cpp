@@ -92,27 +92,19 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomTorus::SetRadius1(float radius) {
-    Radius1 = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius1;
+    return __SetShapeParam(Radius1, NotNegative(radius));
 }
 
 float TGeomTorus::SetRadius2(float radius) {
-    Radius2 = NotNegative(radius);
-    __UpdateCurrentMeshID();
-    return Radius2;
+    return __SetShapeParam(Radius2, NotNegative(radius));
 }
 
 unsigned int TGeomTorus::SetSegments(unsigned int segments) {
-    Segments = AtLeast(segments, 3);
-    __UpdateCurrentMeshID();
-    return Segments;
+    return __SetShapeParam(Segments, AtLeast(segments, 3));
 }
 
 unsigned int TGeomTorus::SetSides(unsigned int sides) {
-    Sides = AtLeast(sides, 3);
-    __UpdateCurrentMeshID();
-    return Sides;
+    return __SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
 std::span<const TPropertyDesc<TGeomTorus>> TGeomTorus::__PropertyTable() {

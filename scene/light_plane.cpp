@@ -61,33 +61,23 @@ void TLightPlane::SetColor(const _ZK_VEC3D_F64* color) {
 }
 
 float TLightPlane::SetWidth(float width) {
-    Width = width;
-    __UpdateCurrentMeshID();
-    return Width;
+    return __SetShapeParam(Width, width);
 }
 
 float TLightPlane::SetLength(float length) {
-    Length = length;
-    __UpdateCurrentMeshID();
-    return Length;
+    return __SetShapeParam(Length, length);
 }
 
 unsigned int TLightPlane::SetNumXSamples(unsigned int n) {
-    Width_Samples = AtLeast(n, 1);
-    __UpdateCurrentMeshID();
-    return Width_Samples;
+    return __SetShapeParam(Width_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumYSamples(unsigned int n) {
-    Length_Samples = AtLeast(n, 1);
-    __UpdateCurrentMeshID();
-    return Length_Samples;
+    return __SetShapeParam(Length_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumPatterns(unsigned int n) {
-    NumPatterns = AtLeast(n, 1);
-    __UpdateCurrentMeshID();
-    return NumPatterns;
+    return __SetShapeParam(NumPatterns, AtLeast(n, 1));
 }
 
 std::span<const TPropertyDesc<TLightPlane>> TLightPlane::__PropertyTable() {

@@ -151,6 +151,13 @@ protected:
     void __UpdateTransform();
     // Replaces MeshID by a new random value.
     void __UpdateCurrentMeshID();
+    // Stores a shape parameter, renews MeshID and returns the stored value.
+    template <class V>
+    V __SetShapeParam(V& field, V value) {
+        field = value;
+        __UpdateCurrentMeshID();
+        return field;
+    }
     // A draw geometry owning verts and polys (see TGDIGeometry).
     static TGDIGeometry* __CreateGDIGeometry(uint32_t numVerts, uint32_t numPolys,
                                              _ZK_VEC3D_F32* verts, _GDI_GEOM_POLY* polys,

@@ -2,6 +2,7 @@
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
 #include "foundation/hx3d.h"
+#include "foundation/hx3d_geom.h"
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_bitmap_internal.h"
 #include "foundation/zk_color.h"

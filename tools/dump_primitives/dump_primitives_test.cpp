@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/obj_reader.h"
+#include "scene/scene_testutil.h"
 #include "tools/dump_primitives/obj_writer.h"
 #include "tools/dump_primitives/primitive_catalog.h"
 
@@ -15,23 +16,10 @@ namespace {
 
 using namespace dump_primitives;
 
-struct Channel {
-    std::vector<_ZK_VEC3D_F32> Verts;
-    std::vector<_ZK_LFACE> Faces;
-};
-
-Channel Read(HZK_MESH_VF sub) {
-    Channel c;
-    c.Verts.resize(ZK_Mesh_VF_GetNumVerts(sub));
-    c.Faces.resize(ZK_Mesh_VF_GetNumFaces(sub));
-    EXPECT_EQ(ZK_Mesh_VF_GetVerts(sub, c.Verts.data(), 0, 0), 0);
-    EXPECT_EQ(ZK_Mesh_VF_GetFaces(sub, c.Faces.data(), 0, 0), 0);
-    return c;
-}
+using scene_test::Channel;
 
 _ZK_VEC3D_F32 CornerVert(const Channel& c, size_t f, int k) {
-    const _ZK_LFACE& face = c.Faces[f];
-    return c.Verts[k == 0 ? face.i0 : (k == 1 ? face.i1 : face.i2)];
+    return c.Verts[scene_test::Corner(c.Faces[f], k)];
 }
 
 // The reader stores magnitudes below 1e-32 as 1e-32, so zero comes back as
@@ -64,18 +52,13 @@ TEST(DumpPrimitives, ObjRoundTripKeepsTrianglesAndPositions) {
         HZK_MESH__* back = nullptr;
         ASSERT_EQ(Create_ZKMesh_From_OBJ3D_A(text.c_str(), &back), 0);
         ASSERT_EQ(ZK_Mesh_GetNumFaces(back), ZK_Mesh_GetNumFaces(mesh));
-        const Channel p0 = Read(ZK_Mesh_GetSubMeshPos(mesh)),
-                      p1 = Read(ZK_Mesh_GetSubMeshPos(back));
-        const Channel t0 = Read(ZK_Mesh_GetSubMeshMap(mesh, 0)),
-                      t1 = Read(ZK_Mesh_GetSubMeshMap(back, 0));
-        const Channel n0 = Read(ZK_Mesh_GetSubMeshNormZ(mesh)),
-                      n1 = Read(ZK_Mesh_GetSubMeshNormZ(back));
+        const scene_test::MeshData a = scene_test::ReadMesh(mesh), b = scene_test::ReadMesh(back);
         int mismatches = 0;
-        for (size_t f = 0; f < p0.Faces.size(); ++f)
+        for (size_t f = 0; f < a.NumFaces; ++f)
             for (int k = 0; k < 3; ++k) {
-                mismatches += !Same(CornerVert(p0, f, k), CornerVert(p1, f, k));
-                mismatches += !Same(CornerVert(t0, f, k), CornerVert(t1, f, k));
-                mismatches += !Same(CornerVert(n0, f, k), CornerVert(n1, f, k));
+                mismatches += !Same(CornerVert(a.Pos, f, k), CornerVert(b.Pos, f, k));
+                mismatches += !Same(CornerVert(a.Map, f, k), CornerVert(b.Map, f, k));
+                mismatches += !Same(CornerVert(a.Norm, f, k), CornerVert(b.Norm, f, k));
             }
         EXPECT_EQ(mismatches, 0);
         ZK_Mesh_Release(back);
