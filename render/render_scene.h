@@ -2,11 +2,12 @@
 // works on.
 //
 // The document (the scene, through _I_SCENE3D of render/render_interfaces.h)
-// fills a _RENDER_SCENE at the start of a render and frees it at the end; in between, the renderer,
-// the collision space and the ray shading only read it (the lights' pattern counters excepted, see
-// render/zk_light.h). Meshes, lights, camera and environment image belong to
-// the record; materials are borrowed from the document, which must not change
-// or destroy them while the render runs.
+// fills a _RENDER_SCENE at the start of a render and frees it at the end. In
+// between, the renderer, the collision space and the ray shading only read it
+// (the lights' pattern counters excepted, see render/zk_light.h). Meshes,
+// lights, camera and environment image belong to the record; the materials
+// are borrowed from the document and must stay unchanged until the record
+// is released.
 #ifndef TORVANE_RENDER_RENDER_SCENE_H
 #define TORVANE_RENDER_RENDER_SCENE_H
 

@@ -1,6 +1,6 @@
 #include "render/render_shading.h"
 
-#include <atomic>
+#include <new>
 #include <vector>
 
 #include "foundation/hx3d_inline.hpp"
@@ -166,7 +166,7 @@ void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32
         in.Normal = bent;
     }
 
-    // Light comes from the side the ray arrives from.
+    // The normal faces the side the ray arrives from.
     const double* faceNormal = in.FaceFrame->m[2];
     const double facing =
         ray.Dir.x * faceNormal[0] + ray.Dir.y * faceNormal[1] + ray.Dir.z * faceNormal[2];
@@ -203,7 +203,7 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
 
     _ZK_VEC4D_F64 L = {0.0, 0.0, 0.0, 0.0}; // direct (or blocker-coloured) light
     _ZK_VEC4D_F64 G = {0.0, 0.0, 0.0, 0.0}; // bounce light and its weight
-    double spec = 0.0;
+    double specular = 0.0;
     for (uint32_t s = 0; s < numPoints; ++s) {
         const _ZK_VEC3D_F64 v = LightPoint(points, s);
         _ZK_VEC3D_F64 toLight;
@@ -271,7 +271,7 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
             _ZK_VEC3D_F64 d;
             hx3d::HX3DVec3Normalize_f64(&d, &dir);
             const double cs = hx3d::HX3DVec3Dot_f64(&d, &mirror);
-            spec += material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, in);
+            specular += material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, in);
         }
         L.x += c;
         L.y += c;
@@ -281,9 +281,9 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
 
     const double e = light.Intensity;
     const double S = numPoints;
-    in->SpecularLight.x += light.R * e * spec / S;
-    in->SpecularLight.y += light.G * e * spec / S;
-    in->SpecularLight.z += light.B * e * spec / S;
+    in->SpecularLight.x += light.R * e * specular / S;
+    in->SpecularLight.y += light.G * e * specular / S;
+    in->SpecularLight.z += light.B * e * specular / S;
     const double inv = 1.0 / S;
     double* Lc[4] = {&L.x, &L.y, &L.z, &L.w};
     for (double* l : Lc) {
@@ -353,12 +353,16 @@ int32_t Render_Camera_Ray3D_f64(_RAY_RESULT_F64* result, const _RENDER_CONTEXT* 
                                 const _ZK_RAY3D_F64* ray, uint32_t depth) {
     if (result == nullptr || !ContextUsable(context) || ray == nullptr) return -1;
     ZK_iRand_Initialize();
-    std::vector<TShadeLight> lights = CollectLights(*context->Scene);
-    TRayShader shader(*context, lights);
-    shader.Shade(result, *ray, depth);
-    // A lone ray advances the lights' own pattern counters.
-    for (const TShadeLight& light : lights) {
-        ZK_Light_SetRandomPatternIndex(light.Handle, light.Picker);
+    try {
+        std::vector<TShadeLight> lights = CollectLights(*context->Scene);
+        TRayShader shader(*context, lights);
+        shader.Shade(result, *ray, depth);
+        // A lone ray advances the lights' own pattern counters.
+        for (const TShadeLight& light : lights) {
+            ZK_Light_SetRandomPatternIndex(light.Handle, light.Picker);
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
     return 0;
 }
@@ -367,12 +371,29 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
                                _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
                                const _RENDER_SETTINGS_PARAM* /*settings*/, const _ZK_LRECT* block) {
     if (!ContextUsable(context) || manager == nullptr || target == nullptr || block == nullptr ||
-        context->Scene->Camera == nullptr) {
+        context->Scene->Camera == nullptr || target->GetRenderBuffer() == nullptr) {
         return -1;
     }
     const HZK_MSAMPLER sampler = target->GetRenderBuffer();
     const uint32_t W = target->GetWidth();
     const uint32_t H = target->GetHeight();
+    const _I_CAMERA* camera = context->Scene->Camera;
+
+    // The block's own pattern pickers: fixed by the light and the block, so
+    // the image does not depend on which worker shades which block.
+    ZK_iRand_Initialize();
+    std::vector<TShadeLight> lights;
+    try {
+        lights = CollectLights(*context->Scene);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (size_t i = 0; i < lights.size(); ++i) {
+        lights[i].Picker = ZK_iRand16_4i_u16(
+            static_cast<uint16_t>(lights[i].Picker), static_cast<uint16_t>(i),
+            static_cast<uint16_t>(block->Left), static_cast<uint16_t>(block->Top));
+    }
+    TRayShader shader(*context, lights);
 
     // The block's visible part in image pixels.
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -386,18 +407,6 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
     const bool marked = visible.Right > visible.Left && visible.Bottom > visible.Top;
     if (marked) manager->UpdateViewBeforeRender(renderer, &visible);
 
-    ZK_iRand_Initialize();
-    // The block's own pattern pickers: fixed by the light and the block, so
-    // the image does not depend on which worker shades which block.
-    std::vector<TShadeLight> lights = CollectLights(*context->Scene);
-    for (size_t i = 0; i < lights.size(); ++i) {
-        lights[i].Picker = ZK_iRand16_4i_u16(
-            static_cast<uint16_t>(lights[i].Picker), static_cast<uint16_t>(i),
-            static_cast<uint16_t>(block->Left), static_cast<uint16_t>(block->Top));
-    }
-    TRayShader shader(*context, lights);
-    const _I_CAMERA* camera = context->Scene->Camera;
-
     for (int32_t row = block->Top; row < block->Bottom; ++row) {
         for (int32_t column = block->Left; column < block->Right; ++column) {
             if (manager->CheckRenderState() != 1) continue;
@@ -409,6 +418,8 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
             const uint32_t n = cell.N;
             int32_t ix = 0, iy = 0;
             ZK_MSampler_Get_IJ(sampler, &ix, &iy, column, row);
+            // Sample (k, j) looks through (ix + k/n - 0.5, iy + j/n - 0.5),
+            // with 1/n in single precision.
             const double a = n != 0 ? static_cast<double>(1.0f / static_cast<float>(n)) : 0.0;
             for (uint32_t j = 0; j < n; ++j) {
                 for (uint32_t k = 0; k < n; ++k) {

@@ -46,15 +46,16 @@ struct _RAY_RESULT_F64 {
 // before the block and before each cell, and has the block's visible part
 // marked before and converted after shading. settings is not read (the
 // context carries them). 0; -2 when the manager says to stop before the
-// block starts; -1 for a null argument or a render scene without a camera.
+// block starts; -1 for a null argument, a render scene without a camera, a
+// target without a render buffer, or when memory runs out.
 int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
                                _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
                                const _RENDER_SETTINGS_PARAM* settings, const _ZK_LRECT* block);
 
 // Shades one ray; depth is 0 for camera rays and one more for each bounce or
 // reflection level. A miss gives the settings' environment colour times its
-// intensity with alpha 0. 0; -1 when result is null (nothing written) or the
-// context is incomplete.
+// intensity with alpha 0. 0; -1 when result is null (nothing written), the
+// context is incomplete or memory runs out.
 int32_t Render_Camera_Ray3D_f64(_RAY_RESULT_F64* result, const _RENDER_CONTEXT* context,
                                 const _ZK_RAY3D_F64* ray, uint32_t depth);
 

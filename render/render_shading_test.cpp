@@ -13,6 +13,7 @@
 #include "render/renderer_testutil.h"
 #include "render/shading_world_testutil.h"
 
+using shading_test::MakeMaterial;
 using shading_test::MakeMatte;
 using shading_test::MakeSquare;
 using shading_test::TShadeWorld;
@@ -213,12 +214,10 @@ TEST(RayShading, SpecularCurveOfVisibleSamples) {
     // A single area-light sample on the mirror direction of the camera ray:
     // the highlight is the curve's top, the material's level.
     TShadeWorld world;
-    auto shiny = std::make_unique<TMaterial>();
-    _MATERIAL_STRUCT s;
-    shiny->GetMaterialStruct(&s);
-    s.DiffuseColor = {0, 0, 0, 1};
-    s.Specular_Level = 0.5f;
-    shiny->SetMaterialStruct(&s);
+    auto shiny = MakeMaterial([](_MATERIAL_STRUCT& s) {
+        s.DiffuseColor = {0, 0, 0, 1};
+        s.Specular_Level = 0.5f;
+    });
     world.AddMesh(MakeSquare(0, 0, 100, 0, true), shiny.get());
     world.AddLight(1, {1.0f, 0.5f, 0.25f, 2.0f}, {{{10, -20, 5}}});
     const _RENDER_CONTEXT* ctx = world.Build();
@@ -302,14 +301,12 @@ TEST(RayShading, FreeBounceSamplesAddTheSkyColour) {
 TEST(RayShading, ReflectionRaysFollowTheSkyDirectionsWhenRequested) {
     for (uint32_t level : {0u, 1u}) {
         TShadeWorld world;
-        auto mirror = std::make_unique<TMaterial>();
-        _MATERIAL_STRUCT s;
-        mirror->GetMaterialStruct(&s);
-        s.DiffuseColor = {0, 0, 0, 1};
-        s.SpecularEnable = 0;
-        s.ReflectionEnable = 1;
-        mirror->SetMaterialStruct(&s);
-        TProbeMaterial probe(std::move(mirror), true);
+        TProbeMaterial probe(MakeMaterial([](_MATERIAL_STRUCT& s) {
+                                 s.DiffuseColor = {0, 0, 0, 1};
+                                 s.SpecularEnable = 0;
+                                 s.ReflectionEnable = 1;
+                             }),
+                             true);
         world.AddMesh(MakeSquare(0, 0, 100, 0, true), &probe);
         // Up, 45 degrees, and below the surface (not traced).
         world.AddLight(0, {1, 1, 1, 1}, {{{0, 0, 1}, {1, 0, 1}, {0, 0, -1}}});

@@ -31,16 +31,24 @@ inline TMeshHolder MakeSquare(float cx, float cy, float half, float z, bool up) 
     return MakeTriangles({a, c, b, a, d, c}, {n, n, n, n, n, n});
 }
 
-// A material of the given diffuse colour without highlights: a hit's colour
-// is then its gathered diffuse light times that colour.
-inline std::unique_ptr<TMaterial> MakeMatte(float r, float g, float b) {
+// A material whose default parameters edit(_MATERIAL_STRUCT&) changed.
+template <class F>
+std::unique_ptr<TMaterial> MakeMaterial(F edit) {
     auto m = std::make_unique<TMaterial>();
     _MATERIAL_STRUCT s;
     m->GetMaterialStruct(&s);
-    s.DiffuseColor = {r, g, b, 1.0f};
-    s.SpecularEnable = 0;
+    edit(s);
     m->SetMaterialStruct(&s);
     return m;
+}
+
+// A material of the given diffuse colour without highlights: a hit's colour
+// is then its gathered diffuse light times that colour.
+inline std::unique_ptr<TMaterial> MakeMatte(float r, float g, float b) {
+    return MakeMaterial([&](_MATERIAL_STRUCT& s) {
+        s.DiffuseColor = {r, g, b, 1.0f};
+        s.SpecularEnable = 0;
+    });
 }
 
 // Meshes with materials, lights and settings, and the collision space and

@@ -138,11 +138,7 @@ int32_t TScene3D::__CreateRenderScene(_RENDER_SCENE* rs,
             if (Objects[i]->GetObject3DClassType() != OBJ3D_CLASS_GEOMETRY) continue;
             HZK_MESH__* mesh = Objects[i]->CreateRenderMesh(nullptr);
             if (mesh == nullptr) continue;
-            _RENDER_SCENE_MESH& entry = rs->Meshes[rs->NumMeshes++];
-            entry.Mesh = mesh;
-            // A copy, so that editing the material during the render cannot
-            // reach the workers.
-            entry.Material = new TMaterial(*Materials[i]);
+            rs->Meshes[rs->NumMeshes++] = {mesh, Materials[i].get()};
         }
 
         // Lights: room for every light object plus two; the sky light first.
@@ -186,11 +182,8 @@ int32_t TScene3D::__CreateRenderScene(_RENDER_SCENE* rs,
 
 int32_t TScene3D::ReleaseRenderScene(_RENDER_SCENE* rs) {
     if (rs == nullptr) return -1;
-    for (uint32_t i = 0; i < rs->NumMeshes; ++i) {
-        ZK_Mesh_Release(rs->Meshes[i].Mesh);
-        // The render scene's own copy (CreateRenderScene).
-        delete static_cast<const TMaterial*>(rs->Meshes[i].Material);
-    }
+    // The materials are the scene's own: only the meshes go.
+    for (uint32_t i = 0; i < rs->NumMeshes; ++i) ZK_Mesh_Release(rs->Meshes[i].Mesh);
     ZK_MFree(rs->Meshes);
     rs->Meshes = nullptr;
     rs->NumMeshes = 0;

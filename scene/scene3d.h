@@ -7,11 +7,10 @@
 // adds or removes an object does the same to its material at the same index.
 // The scene owns its objects, materials and viewports.
 //
-// Threads: everything runs on the user-interface thread, except
-// CreateRenderScene and ReleaseRenderScene, which the render thread calls.
-// A render scene holds copies of the materials and meshes of its own, so
-// the user interface may edit the scene while a render runs (the material
-// maps are borrowed: whoever set them must keep them alive).
+// Threads: one thread at a time (the user-interface thread). A render scene
+// borrows the scene's materials: until it is released, the materials and
+// their maps must not change (the render manager renders from a frozen copy,
+// render/render_snapshot.h, so the user interface stays free to edit).
 #ifndef TORVANE_SCENE_SCENE3D_H
 #define TORVANE_SCENE_SCENE3D_H
 
@@ -90,13 +89,12 @@ public:
 
     // ---- Render scenes (_I_SCENE3D) ----
     // Fills rs: one world-space mesh per geometry object whose mesh can be
-    // built, paired with a copy of that object's material; the sky light
+    // built, paired with that object's material (borrowed); the sky light
     // (unless the quality is 0), then one light per enabled light object
     // whose light can be built; a render camera of the render viewport (a
     // default perspective one when the index is out of range); the
     // environment image from the Textures folder beside the executable, or
     // null. 0; -1 for a null rs or when memory runs out (rs is then empty).
-    // Render thread; the user interface must not edit the scene meanwhile.
     int32_t CreateRenderScene(_RENDER_SCENE* rs) override;
     // Frees everything rs owns and empties it; 0 (-1 for a null rs).
     int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override;

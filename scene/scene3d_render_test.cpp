@@ -11,6 +11,7 @@
 #include "render/render_shading.h"
 #include "render/renderer.h"
 #include "render/renderer_testutil.h"
+#include "render/shading_blocks_testutil.h"
 #include "render/zk_cspace.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
@@ -72,19 +73,7 @@ protected:
         ASSERT_NE(ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, 15), nullptr);
         _RENDER_CONTEXT context = {&space, &rs, &settings};
 
-        TRenderTarget* target = renderer.GetRenderTarget();
-        uint32_t gw = 0, gh = 0;
-        ZK_MSampler_GetSamplersSize(target->GetRenderBuffer(), &gw, &gh);
-        for (uint32_t top = 0; top < gh; top += RENDER_BLOCK_SIZE) {
-            for (uint32_t left = 0; left < gw; left += RENDER_BLOCK_SIZE) {
-                const _ZK_LRECT block = {int32_t(left), int32_t(top),
-                                         int32_t(std::min(left + RENDER_BLOCK_SIZE, gw)),
-                                         int32_t(std::min(top + RENDER_BLOCK_SIZE, gh))};
-                ASSERT_EQ(Render_Camera_Rect_f64(&renderer, &context, &manager_, target, &settings,
-                                                 &block),
-                          0);
-            }
-        }
+        ASSERT_EQ(shading_test::ShadeAllBlocks(renderer, &context, &manager_), 0);
         pixels_.resize(kWidth * kHeight);
         seen_.resize(kWidth * kHeight);
         for (uint32_t y = 0; y < kHeight; ++y) {

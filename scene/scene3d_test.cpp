@@ -27,10 +27,10 @@ void TagMaterials(TScene3D& scene) {
     }
 }
 
-float MaterialTag(const _I_MATERIAL* m) {
-    _ZK_VEC4D_F64 d;
-    m->GetDiffuse_f64(&d, nullptr);
-    return static_cast<float>(d.x);
+float MaterialTag(const TMaterial* m) {
+    _MATERIAL_STRUCT s;
+    m->GetMaterialStruct(&s);
+    return s.DiffuseColor.x;
 }
 
 TObject3D* NewBox() {
@@ -144,7 +144,6 @@ struct TLitScene {
         Scene.PushBackObject3D(Disabled);
         Scene.PushBackObject3D(Enabled);
         Disabled->SetEnabled(0);
-        TagMaterials(Scene);
     }
 };
 
@@ -154,7 +153,7 @@ TEST(Scene3D, RenderSceneHasGeometryMeshesSkyLightAndEnabledLights) {
     const _RENDER_SCENE& rs = h.Rs;
     ASSERT_EQ(rs.NumMeshes, 1u);
     EXPECT_EQ(ZK_Mesh_GetNumFaces(rs.Meshes[0].Mesh), 12u);
-    EXPECT_FLOAT_EQ(MaterialTag(rs.Meshes[0].Material), 0.0f) << "paired with material 0";
+    EXPECT_EQ(rs.Meshes[0].Material, lit.Scene.GetMaterials(0)) << "paired with material 0";
     ASSERT_EQ(rs.NumLights, 2u);
     EXPECT_EQ(rs.Lights[0].FromObject, 0u);
     EXPECT_EQ(ZK_Light_GetType(rs.Lights[0].Light), 0u);
@@ -190,27 +189,26 @@ TEST(Scene3D, SkyLightColourComesFromTheEnvironment) {
     TLitScene lit;
     const _ZK_VEC4D_F32 grey = {0.5f, 0.5f, 0.5f, 1.0f};
     lit.Scene.SetEnvironmentColor(&grey);
-    {
-        // No environment pictures: the environment colour, intensity x 4.
-        TRenderSceneHolder h(lit.Scene);
-        _ZK_VEC4D_F32 c;
-        ZK_Light_GetColor(h.Rs.Lights[0].Light, &c);
-        EXPECT_EQ(c.x, 0.5f);
-        EXPECT_EQ(c.z, 0.5f);
-        EXPECT_EQ(c.w, 4.0f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.w, 1.0f);
-    }
-    {
-        // The project's pair beside the test executable: white, 3.5.
-        TRenderSceneHolder h(lit.Scene, true);
-        ASSERT_NE(h.Rs.EnvironmentMap, nullptr);
-        _ZK_VEC4D_F32 c;
-        ZK_Light_GetColor(h.Rs.Lights[0].Light, &c);
-        EXPECT_EQ(c.x, 1.0f);
-        EXPECT_EQ(c.y, 1.0f);
-        EXPECT_EQ(c.w, 3.5f);
-        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f);
+    struct TCase {
+        const char* What;
+        bool WithTextures;
+        _ZK_VEC4D_F32 Sky;
+    };
+    const TCase cases[] = {
+        {"no environment pictures: the colour, intensity x 4", false, {0.5f, 0.5f, 0.5f, 4.0f}},
+        {"the project's pair beside the executable", true, {1.0f, 1.0f, 1.0f, 3.5f}},
+    };
+    for (const TCase& c : cases) {
+        TRenderSceneHolder h(lit.Scene, c.WithTextures);
+        EXPECT_EQ(h.Rs.EnvironmentMap != nullptr, c.WithTextures) << c.What;
+        _ZK_VEC4D_F32 sky;
+        ASSERT_NE(ZK_Light_GetColor(h.Rs.Lights[0].Light, &sky), nullptr);
+        EXPECT_EQ(sky.x, c.Sky.x) << c.What;
+        EXPECT_EQ(sky.y, c.Sky.y) << c.What;
+        EXPECT_EQ(sky.z, c.Sky.z) << c.What;
+        EXPECT_EQ(sky.w, c.Sky.w) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.w, 1.0f) << c.What;
     }
 }
 
@@ -226,30 +224,15 @@ TEST(Scene3D, ObjectsWhoseRenderDataFailsAreLeftOut) {
     huge->SetNumYSamples(4000);
     scene.PushBackObject3D(huge);
     scene.PushBackObject3D(new TLightPlane(1, 1));
-    TagMaterials(scene);
     scene.SetSkyLightQuality(0);
     TRenderSceneHolder h(scene);
     ASSERT_EQ(h.Rs.NumMeshes, 2u);
     EXPECT_EQ(ZK_Mesh_GetNumFaces(h.Rs.Meshes[0].Mesh), 12u);
-    EXPECT_FLOAT_EQ(MaterialTag(h.Rs.Meshes[0].Material), 0.0f);
+    EXPECT_EQ(h.Rs.Meshes[0].Material, scene.GetMaterials(0));
     EXPECT_EQ(ZK_Mesh_GetNumFaces(h.Rs.Meshes[1].Mesh), 2u);
-    EXPECT_FLOAT_EQ(MaterialTag(h.Rs.Meshes[1].Material), 0.2f) << "the plane keeps its own";
+    EXPECT_EQ(h.Rs.Meshes[1].Material, scene.GetMaterials(2)) << "the plane keeps its own";
     ASSERT_EQ(h.Rs.NumLights, 1u);
     EXPECT_EQ(ZK_Light_GetNumPoints(h.Rs.Lights[0].Light), 16u);
-}
-
-TEST(Scene3D, RenderSceneKeepsItsMaterialsWhileTheSceneIsEdited) {
-    TScene3D scene;
-    scene.PushBackObject3D(NewBox());
-    TagMaterials(scene);
-    TRenderSceneHolder h(scene);
-    _MATERIAL_STRUCT s;
-    scene.GetMaterials(0)->GetMaterialStruct(&s);
-    s.DiffuseColor = {0.9f, 0, 0, 1};
-    scene.GetMaterials(0)->SetMaterialStruct(&s);
-    scene._SetSelectedIndex(0);
-    scene._DeleteSelection();
-    EXPECT_FLOAT_EQ(MaterialTag(h.Rs.Meshes[0].Material), 0.0f);
 }
 
 TEST(Scene3D, EmptySceneAndRelease) {

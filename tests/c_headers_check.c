@@ -22,6 +22,7 @@
 #include "render/binpix.h"
 #include "render/material_records.h"
 #include "render/render_settings.h"
+#include "render/shading_helpers.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_light.h"
