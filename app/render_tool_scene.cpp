@@ -80,7 +80,7 @@ void RenderTool_FrameCamera(TScene3D& scene, uint32_t width, uint32_t height) {
     _ZK_VEC3D_F64 lo = {INFINITY, INFINITY, INFINITY}, hi = {-INFINITY, -INFINITY, -INFINITY};
     for (uint32_t i = 0; i < scene.GetNumObject3Ds(); ++i) {
         const TObject3D* object = scene.GetObject3Ds(i);
-        if (object == nullptr || object->GetObject3DClassType() != 1) continue;
+        if (object == nullptr || object->GetObject3DClassType() != OBJ3D_CLASS_GEOMETRY) continue;
         HZK_MESH__* mesh = object->CreateRenderMesh(nullptr);
         _ZK_MESH_RAW_F32 raw;
         if (Get_PosMeshRaw_From_ZKMesh(&raw, mesh) != nullptr) {

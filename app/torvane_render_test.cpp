@@ -146,6 +146,22 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+TEST_F(TorvaneRender, OneAndManyThreadsRenderTheSameImage) {
+    const std::vector<std::string> common = {"--demo",    "--width", "96",    "--height", "48",
+                                             "--samples", "2",       "--sky", "16"};
+    std::vector<std::string> one = common, many = common;
+    one.insert(one.end(), {"--threads", "1", "--out", File("one.rfb")});
+    many.insert(many.end(), {"--threads", "6", "--out", File("many.rfb")});
+    ASSERT_EQ(RunTool(one).Status, 0);
+    ASSERT_EQ(RunTool(many).Status, 0);
+    const std::vector<uint8_t> a = Read(dir_ / "one.rfb"), b = Read(dir_ / "many.rfb");
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 8; i < a.size(); i += 16) {
+        const size_t pixel = (i - 8) / 16;
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], 16), 0) << "pixel " << pixel % 96 << ", " << pixel / 96;
+    }
+}
+
 TEST_F(TorvaneRender, RendersAnObjFile) {
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--width", "64",
                               "--height", "32", "--sky", "4", "--out", File("bunny.rfb")});

@@ -8,6 +8,7 @@
 #include <exception>
 #include <math.h>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/zk_color.h"
@@ -36,34 +37,29 @@ _ZK_LRECT ClampToImage(const _ZK_LRECT& rect, uint32_t w, uint32_t h) {
 }
 
 // A filtered linear colour as the display shows it: gamma-converted channels
-// packed R | G << 8 | B << 16 | A << 24, then reordered to blue, green, red,
-// zero bytes.
+// packed R | G << 8 | B << 16, then reordered to blue, green, red, zero
+// bytes. The reorder drops alpha, so alpha is not converted at all.
 uint32_t DisplayPixel(const _ZK_VEC4D_F32& c) {
     const uint32_t packed = static_cast<uint32_t>(__convert_ch_bygamma(c.x)) |
                             static_cast<uint32_t>(__convert_ch_bygamma(c.y)) << 8 |
-                            static_cast<uint32_t>(__convert_ch_bygamma(c.z)) << 16 |
-                            static_cast<uint32_t>(__convert_ch_bygamma(c.w)) << 24;
+                            static_cast<uint32_t>(__convert_ch_bygamma(c.z)) << 16;
     return ZK_Clr_RGBA_U8_ReOrder(packed, 0x10002u, 0x10001u, 0x10000u, 0u);
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
-    return std::max(lo, std::min(v, hi));
-}
-
-// A GDI-style line from (x0, y0) to (x1, y1), axis-parallel, end point not
-// set, both points first clamped into [L, R] x [T, B] of rect.
+// A GDI-style line from (x0, y0) to (x1, y1), end point not set, both points
+// first clamped into [L, R] x [T, B] of r. The marks are horizontal or
+// vertical; each coordinate steps until it reaches its end.
 void MarkLine(TDisplayBitmap& bitmap, const _ZK_LRECT& r, int32_t x0, int32_t y0, int32_t x1,
               int32_t y1) {
-    x0 = Clamp(x0, r.Left, r.Right);
-    x1 = Clamp(x1, r.Left, r.Right);
-    y0 = Clamp(y0, r.Top, r.Bottom);
-    y1 = Clamp(y1, r.Top, r.Bottom);
-    const int32_t dx = x1 > x0 ? 1 : (x1 < x0 ? -1 : 0);
-    const int32_t dy = y1 > y0 ? 1 : (y1 < y0 ? -1 : 0);
-    for (int32_t x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) {
+    x0 = std::clamp(x0, r.Left, r.Right);
+    x1 = std::clamp(x1, r.Left, r.Right);
+    y0 = std::clamp(y0, r.Top, r.Bottom);
+    y1 = std::clamp(y1, r.Top, r.Bottom);
+    for (int32_t x = x0, y = y0; x != x1 || y != y1;) {
         if (x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height())
             bitmap.Row(y)[x] = kMarkColor;
-        if (dx != 0 && dy != 0) break; // only axis-parallel lines are drawn
+        if (x != x1) x += x1 > x ? 1 : -1;
+        if (y != y1) y += y1 > y ? 1 : -1;
     }
 }
 
@@ -139,50 +135,72 @@ void TRenderManager::UpdateViewAfterRender(_I_RENDERER* renderer, const _ZK_LREC
     const _ZK_LRECT r = ClampToImage(*rect, w, h);
     const uint32_t progress = renderer->GetProgressPer1000();
     const int32_t width = r.Right - r.Left;
-    std::vector<_ZK_VEC4D_F32> linear;
-    std::vector<uint32_t> shown;
-    try {
-        const size_t band = static_cast<size_t>(width) * std::min(kBandRows, r.Bottom - r.Top);
-        linear.resize(band);
-        shown.resize(band);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    // An empty rectangle still makes one pass: it sizes the display and the
+    // float buffer.
+    const int32_t bands = std::max(1, (r.Bottom - r.Top + kBandRows - 1) / kBandRows);
+    std::atomic<int32_t> nextBand{0};
 
-    // The conversion of each band happens before the display lock is taken,
-    // so workers serialise only on the copy.
-    int32_t top = r.Top;
-    do {
-        const int32_t bottom = std::min(top + kBandRows, r.Bottom);
-        size_t i = 0;
-        for (int32_t y = top; y < bottom; ++y) {
-            for (int32_t x = r.Left; x < r.Right; ++x, ++i) {
-                _ZK_VEC4D_F32& c = linear[i];
-                if (renderer->GetPixelF(&c, static_cast<uint32_t>(x), static_cast<uint32_t>(y)) ==
-                    nullptr)
-                    c = {0.0f, 0.0f, 0.0f, 0.0f};
-                shown[i] = DisplayPixel(c);
+    // Converts bands of rows until none is left. The conversion of a band
+    // happens before the display lock is taken, so callers serialise only
+    // on the copy.
+    const auto convertBands = [&] {
+        std::vector<_ZK_VEC4D_F32> linear;
+        std::vector<uint32_t> shown;
+        try {
+            const size_t rows = static_cast<size_t>(std::min(kBandRows, r.Bottom - r.Top));
+            linear.resize(static_cast<size_t>(width) * rows);
+            shown.resize(static_cast<size_t>(width) * rows);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        for (int32_t band; (band = nextBand.fetch_add(1)) < bands;) {
+            const int32_t top = r.Top + band * kBandRows;
+            const int32_t bottom = std::min(top + kBandRows, r.Bottom);
+            size_t i = 0;
+            for (int32_t y = top; y < bottom; ++y) {
+                for (int32_t x = r.Left; x < r.Right; ++x, ++i) {
+                    _ZK_VEC4D_F32& c = linear[i];
+                    if (renderer->GetPixelF(&c, static_cast<uint32_t>(x),
+                                            static_cast<uint32_t>(y)) == nullptr)
+                        c = {0.0f, 0.0f, 0.0f, 0.0f};
+                    shown[i] = DisplayPixel(c);
+                }
             }
-        }
 
-        __LockDisplay();
-        Progress.store(progress, std::memory_order_relaxed);
-        __CheckDisplaySize(w, h);
-        const bool haveBuffer = __EnsureRenderBuffer(w, h);
-        const bool haveDisplay = Display.Width() >= r.Right && Display.Height() >= bottom;
-        for (int32_t y = top; y < bottom && width > 0; ++y) {
-            const size_t offset = static_cast<size_t>(y - top) * width;
-            if (haveDisplay)
-                std::memcpy(Display.Row(y) + r.Left, shown.data() + offset,
-                            static_cast<size_t>(width) * sizeof(uint32_t));
-            if (haveBuffer)
-                ZK_Bitmap_SetPixelsData(RenderBuffer, linear.data() + offset,
-                                        static_cast<uint32_t>(y), static_cast<uint32_t>(r.Left),
-                                        static_cast<uint32_t>(width));
+            __LockDisplay();
+            Progress.store(progress, std::memory_order_relaxed);
+            __CheckDisplaySize(w, h);
+            const bool haveBuffer = __EnsureRenderBuffer(w, h);
+            const bool haveDisplay = Display.Width() >= r.Right && Display.Height() >= bottom;
+            for (int32_t y = top; y < bottom && width > 0; ++y) {
+                const size_t offset = static_cast<size_t>(y - top) * width;
+                if (haveDisplay)
+                    std::memcpy(Display.Row(y) + r.Left, shown.data() + offset,
+                                static_cast<size_t>(width) * sizeof(uint32_t));
+                if (haveBuffer)
+                    ZK_Bitmap_SetPixelsData(RenderBuffer, linear.data() + offset,
+                                            static_cast<uint32_t>(y), static_cast<uint32_t>(r.Left),
+                                            static_cast<uint32_t>(width));
+            }
+            __UnlockDisplay();
         }
-        __UnlockDisplay();
-        top = bottom;
-    } while (top < r.Bottom);
+    };
+
+    // A block is converted on the calling worker; a large region (the final
+    // update of the whole image) is shared with helper threads, since no
+    // worker is left to share it with.
+    std::vector<std::thread> helpers;
+    const uint32_t wanted = std::min<uint32_t>(TPlatform::Get().System_GetProcessorCount(),
+                                               static_cast<uint32_t>(bands));
+    for (uint32_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(convertBands);
+        } catch (const std::exception&) {
+            break; // fewer helpers; the calling thread converts the rest
+        }
+    }
+    convertBands();
+    for (std::thread& t : helpers) t.join();
     RedrawCounter.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -283,20 +301,20 @@ int32_t TRenderManager::NeadForRedraw() const {
     return RedrawCounter.load(std::memory_order_relaxed);
 }
 
-uint32_t TRenderManager::GetRenderBuffer_Width() {
+_ZK_BITMAP_STRUCT TRenderManager::__GetRenderBufferStruct() {
     __LockDisplay();
     _ZK_BITMAP_STRUCT desc = {0, 0, 0};
     if (RenderBuffer != nullptr) ZK_Bitmap_GetStruct(RenderBuffer, &desc);
     __UnlockDisplay();
-    return desc.Width;
+    return desc;
+}
+
+uint32_t TRenderManager::GetRenderBuffer_Width() {
+    return __GetRenderBufferStruct().Width;
 }
 
 uint32_t TRenderManager::GetRenderBuffer_Height() {
-    __LockDisplay();
-    _ZK_BITMAP_STRUCT desc = {0, 0, 0};
-    if (RenderBuffer != nullptr) ZK_Bitmap_GetStruct(RenderBuffer, &desc);
-    __UnlockDisplay();
-    return desc.Height;
+    return __GetRenderBufferStruct().Height;
 }
 
 _ZK_VEC4D_F32* TRenderManager::GetRenderBuffer_LinePixels(_ZK_VEC4D_F32* out, uint32_t row,

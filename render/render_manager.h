@@ -118,6 +118,8 @@ private:
     // Under the display lock: replaces a float buffer of another size and
     // creates a missing one; false when there is none afterwards.
     bool __EnsureRenderBuffer(uint32_t w, uint32_t h);
+    // The float buffer's size and format, zero without one; takes the lock.
+    _ZK_BITMAP_STRUCT __GetRenderBufferStruct();
 
     TDisplayBitmap Display;
     HZK_BITMAP__* RenderBuffer = nullptr;

@@ -205,11 +205,7 @@ protected:
 TEST_F(RenderManagerFailures, ASamplerTooLargeForMemoryReportsFailedCreateRenderer) {
     render_test::TTestScene scene;
     TRenderManager m;
-    _RENDER_SETTINGS_PARAM s;
-    RenderSettings_SetDefault(&s);
-    s.Width = 2000;
-    s.Height = 2000;
-    s.SuperSampling = 4; // about 1.5 GB of samples
+    const _RENDER_SETTINGS_PARAM s = render_test::Settings(2000, 2000, 4); // 1.5 GB of samples
     int32_t started = 0;
     if (!RenderUnderCap(m, scene, s, 256u << 20, &started))
         GTEST_SKIP() << "the address space cannot be capped here";
@@ -222,14 +218,9 @@ TEST_F(RenderManagerFailures, ASamplerTooLargeForMemoryReportsFailedCreateRender
 }
 
 TEST_F(RenderManagerFailures, ACollisionSpaceTooLargeForMemoryIsReportedAndReleased) {
-    if (alloc_limit::SmallBlocksCannotFail())
-        GTEST_SKIP() << "the sanitizer's allocator keeps its own pools";
     render_test::TTestScene scene(600); // 720 000 triangles
     TRenderManager m;
-    _RENDER_SETTINGS_PARAM s;
-    RenderSettings_SetDefault(&s);
-    s.Width = 32;
-    s.Height = 16;
+    const _RENDER_SETTINGS_PARAM s = render_test::Settings(32, 16, 1);
     int32_t started = 0;
     // The renderer fits; the face matrices of the space (about 180 MB) do not.
     if (!RenderUnderCap(m, scene, s, 96u << 20, &started))

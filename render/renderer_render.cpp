@@ -10,13 +10,6 @@
 #include "render/zk_cspace.h"
 #include "render/zk_mesh.h"
 
-namespace {
-
-// The passes of the collision space's octree.
-constexpr uint32_t kSpacePasses = ZK_CSPACE_RENDER_PASSES;
-
-} // namespace
-
 int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) {
     if (scene == nullptr || manager == nullptr) return -1;
     if (Target == nullptr || Target->GetRenderBuffer() == nullptr) return -1;
@@ -36,7 +29,8 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
             Get_PosMeshRaw_From_ZKMesh(&raw[i], rs.Meshes[i].Mesh);
             triangles += raw[i].NumFaces;
         }
-        built = ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, kSpacePasses) != nullptr;
+        built = ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, ZK_CSPACE_RENDER_PASSES) !=
+                nullptr;
     } catch (const std::bad_alloc&) {
         built = false;
     }

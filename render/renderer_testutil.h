@@ -135,6 +135,16 @@ private:
     TCountedPlatform Platform;
 };
 
+// The main window's settings with another image size and sample count.
+inline _RENDER_SETTINGS_PARAM Settings(uint32_t w, uint32_t h, uint32_t ss) {
+    _RENDER_SETTINGS_PARAM s;
+    RenderSettings_SetDefault(&s);
+    s.Width = w;
+    s.Height = h;
+    s.SuperSampling = ss;
+    return s;
+}
+
 inline bool SameRect(const _ZK_LRECT& a, const _ZK_LRECT& b) {
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }

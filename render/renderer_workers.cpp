@@ -101,16 +101,16 @@ void __Render_Block(void* argument) {
     }
 }
 
-TRenderThread::TRenderThread(FUNCTION function, void* argument)
-    : Thread([function, argument] {
-          if (function != nullptr) function(argument);
-      }) {}
-
 void TRenderer_01::__ReportBlocksDone(uint32_t done, uint32_t count) {
     if (count == 0) return;
     SetProgressPer1000(static_cast<uint32_t>(static_cast<uint64_t>(done) * 1000u / count));
     if (Counters != nullptr) RenderCounter_StoreMax(Counters->BlocksDone, done);
 }
+
+TRenderThread::TRenderThread(FUNCTION function, void* argument)
+    : Thread([function, argument] {
+          if (function != nullptr) function(argument);
+      }) {}
 
 void TRenderThread::Join() {
     if (Thread.joinable()) Thread.join();

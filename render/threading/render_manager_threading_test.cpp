@@ -11,19 +11,13 @@
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
 #include "render/render_scene_testutil.h"
+#include "render/renderer_testutil.h"
 
 namespace {
 
 using render_test::TTestScene;
 
-_RENDER_SETTINGS_PARAM Settings(uint32_t w, uint32_t h, uint32_t ss) {
-    _RENDER_SETTINGS_PARAM s;
-    RenderSettings_SetDefault(&s);
-    s.Width = w;
-    s.Height = h;
-    s.SuperSampling = ss;
-    return s;
-}
+using render_test::Settings;
 
 // Waits until the render thread has ended.
 void Finish(TRenderManager& m) {

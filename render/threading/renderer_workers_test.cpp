@@ -15,14 +15,22 @@ using render_test::SameRect;
 using render_test::TProcessorCountScope;
 using render_test::TRecordingManager;
 
-_RENDER_SETTINGS_PARAM Settings(uint32_t w, uint32_t h, uint32_t ss) {
-    _RENDER_SETTINGS_PARAM s;
-    RenderSettings_SetDefault(&s);
-    s.Width = w;
-    s.Height = h;
-    s.SuperSampling = ss;
-    return s;
-}
+using render_test::Settings;
+
+// One shading phase with the test shading and a recording manager.
+struct TShadeRun {
+    explicit TShadeRun(const _RENDER_SETTINGS_PARAM& settings, uint64_t stopAfter = 0)
+        : Renderer(&settings) {
+        Renderer.SetCounters(&Counters);
+        Manager.StopAfter = stopAfter;
+        _RENDER_CONTEXT context = {nullptr, nullptr, &settings};
+        Status = Renderer.__ShadeBlocks(&context, &Manager, render_test::ShadeBlockWithCellColors);
+    }
+    TRenderer_01 Renderer;
+    TRenderCounters Counters;
+    TRecordingManager Manager;
+    int32_t Status;
+};
 
 // Every pixel of the renderer's image, filtered.
 std::vector<_ZK_VEC4D_F32> Image(const TRenderer_01& r) {
@@ -41,14 +49,11 @@ size_t WholeImageUpdates(const TRecordingManager& m, uint32_t w, uint32_t h) {
 }
 
 TEST(RendererWorkers, ShadeEveryBlockOnceAndEndWithOneFullUpdate) {
-    const _RENDER_SETTINGS_PARAM s = Settings(1024, 512, 1);
-    TRenderer_01 renderer(&s);
-    TRenderCounters counters;
-    renderer.SetCounters(&counters);
-    TRecordingManager manager;
-    _RENDER_CONTEXT context = {nullptr, nullptr, &s};
-    ASSERT_EQ(renderer.__ShadeBlocks(&context, &manager, render_test::ShadeBlockWithCellColors), 0);
-
+    TShadeRun run(Settings(1024, 512, 1));
+    ASSERT_EQ(run.Status, 0);
+    const TRenderer_01& renderer = run.Renderer;
+    const TRenderCounters& counters = run.Counters;
+    const TRecordingManager& manager = run.Manager;
     EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
     EXPECT_EQ(counters.BlockCount.load(), 153u);
     EXPECT_EQ(counters.BlocksDone.load(), 153u);
@@ -77,14 +82,10 @@ TEST(RendererWorkers, ShadeEveryBlockOnceAndEndWithOneFullUpdate) {
 
 TEST(RendererWorkers, OneProcessorShadesBlocksStrictlyInOrder) {
     TProcessorCountScope one(1);
-    const _RENDER_SETTINGS_PARAM s = Settings(300, 200, 1);
-    TRenderer_01 renderer(&s);
-    TRenderCounters counters;
-    renderer.SetCounters(&counters);
-    TRecordingManager manager;
-    _RENDER_CONTEXT context = {nullptr, nullptr, &s};
-    ASSERT_EQ(renderer.__ShadeBlocks(&context, &manager, render_test::ShadeBlockWithCellColors), 0);
-    EXPECT_EQ(counters.Threads.load(), 1u);
+    TShadeRun run(Settings(300, 200, 1));
+    ASSERT_EQ(run.Status, 0);
+    const TRecordingManager& manager = run.Manager;
+    EXPECT_EQ(run.Counters.Threads.load(), 1u);
     ASSERT_EQ(manager.Before.size(), 20u); // 308 x 208 cells: 5 x 4 blocks
     for (size_t i = 1; i < manager.Before.size(); ++i) {
         const _ZK_LRECT& a = manager.Before[i - 1];
@@ -95,23 +96,18 @@ TEST(RendererWorkers, OneProcessorShadesBlocksStrictlyInOrder) {
 
 TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
     const _RENDER_SETTINGS_PARAM s = Settings(200, 130, 2);
-    _RENDER_CONTEXT context = {nullptr, nullptr, &s};
     std::vector<_ZK_VEC4D_F32> single, many;
     {
         TProcessorCountScope one(1);
-        TRenderer_01 renderer(&s);
-        TRecordingManager manager;
-        ASSERT_EQ(renderer.__ShadeBlocks(&context, &manager, render_test::ShadeBlockWithCellColors),
-                  0);
-        single = Image(renderer);
+        TShadeRun run(s);
+        ASSERT_EQ(run.Status, 0);
+        single = Image(run.Renderer);
     }
     {
         TProcessorCountScope eight(8);
-        TRenderer_01 renderer(&s);
-        TRecordingManager manager;
-        ASSERT_EQ(renderer.__ShadeBlocks(&context, &manager, render_test::ShadeBlockWithCellColors),
-                  0);
-        many = Image(renderer);
+        TShadeRun run(s);
+        ASSERT_EQ(run.Status, 0);
+        many = Image(run.Renderer);
     }
     ASSERT_EQ(single.size(), many.size());
     for (size_t i = 0; i < single.size(); ++i)
@@ -121,12 +117,10 @@ TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
 
 TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
     TProcessorCountScope four(4);
-    const _RENDER_SETTINGS_PARAM s = Settings(1024, 512, 1);
-    TRenderer_01 renderer(&s);
-    TRecordingManager manager;
-    manager.StopAfter = 30000; // a few blocks' worth of cells
-    _RENDER_CONTEXT context = {nullptr, nullptr, &s};
-    ASSERT_EQ(renderer.__ShadeBlocks(&context, &manager, render_test::ShadeBlockWithCellColors), 0);
+    TShadeRun run(Settings(1024, 512, 1), 30000); // stops after a few blocks' worth of cells
+    ASSERT_EQ(run.Status, 0);
+    const TRenderer_01& renderer = run.Renderer;
+    const TRecordingManager& manager = run.Manager;
     // Skipped blocks count as handled.
     EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
     EXPECT_LT(manager.Before.size(), 153u);

@@ -9,6 +9,7 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
+#include "render/renderer_testutil.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
@@ -85,10 +86,7 @@ TEST(SceneEditDuringRender, EditsWhileRendersRunAreSafe) {
     scene.VP3D_GetViewport(0)->Camera_SetFocus(&focus);
 
     TRenderManager manager;
-    _RENDER_SETTINGS_PARAM s;
-    RenderSettings_SetDefault(&s);
-    s.Width = 96;
-    s.Height = 64;
+    _RENDER_SETTINGS_PARAM s = render_test::Settings(96, 64, 1);
     int edits = 0;
     for (int round = 0; round < 5; ++round) {
         s.SuperSampling = 1 + round % 2;
