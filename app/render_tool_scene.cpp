@@ -5,6 +5,7 @@
 
 #include "io/mem_stream.h"
 #include "io/obj_reader.h"
+#include "render/material.h"
 #include "render/zk_mesh.h"
 #include "scene/geom_cone.h"
 #include "scene/geom_fixed_mesh.h"
@@ -27,15 +28,33 @@ T* Add(TScene3D& scene, T* obj, float x, float y, float z) {
     return obj;
 }
 
+// Gives the newest object's material a diffuse colour (linear RGB).
+void SetLastDiffuse(TScene3D& scene, float r, float g, float b) {
+    TMaterial* material = scene.GetMaterials(scene.GetNumMaterials() - 1);
+    if (material == nullptr) return;
+    _MATERIAL_STRUCT m;
+    material->GetMaterialStruct(&m);
+    m.DiffuseColor.x = r;
+    m.DiffuseColor.y = g;
+    m.DiffuseColor.z = b;
+    material->SetMaterialStruct(&m);
+}
+
 } // namespace
 
 void RenderTool_BuildDemoScene(TScene3D& scene) {
     Add(scene, new TGeomPlane(240.0f, 170.0f), 0.0f, 0.0f, 0.0f);
+    SetLastDiffuse(scene, 0.60f, 0.60f, 0.58f);
     Add(scene, new TGeomBox(40.0f, 40.0f, 40.0f, 40.0f, 40.0f), -70.0f, -10.0f, 0.0f);
+    SetLastDiffuse(scene, 0.70f, 0.18f, 0.10f);
     Add(scene, new TGeomSphere(24.0f, 32), -10.0f, 40.0f, 24.0f);
+    SetLastDiffuse(scene, 0.15f, 0.35f, 0.70f);
     Add(scene, new TGeomCylinder(16.0f, 16.0f, 50.0f, 32), 50.0f, 45.0f, 0.0f);
+    SetLastDiffuse(scene, 0.20f, 0.55f, 0.20f);
     Add(scene, new TGeomCone(22.0f, 0.0f, 55.0f, 32), 5.0f, -45.0f, 0.0f);
+    SetLastDiffuse(scene, 0.75f, 0.55f, 0.12f);
     Add(scene, new TGeomTorus(22.0f, 7.0f, 48, 16), 75.0f, -30.0f, 7.0f);
+    SetLastDiffuse(scene, 0.55f, 0.20f, 0.60f);
     TLightPlane* light = Add(scene, new TLightPlane(40.0f, 40.0f), -110.0f, -90.0f, 90.0f);
     light->SetMultiplier(0.8);
 }
