@@ -31,6 +31,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/zk_cspace_impl.hpp"
 
 namespace cspace {
@@ -207,6 +211,125 @@ inline void ClassifyChildren(const BoxRay<T>& r, const Slab<T> s[3][2], uint32_t
             if (loA < T(0)) loA = T(0);
             const T hiA = A.hiA < B.hiA ? A.hiA : B.hiA;
             if (!(r.usable[p] && loA < hiA)) accepted &= ~set;
+        }
+    }
+    *miss = rejected;
+    *hit = accepted & ~rejected;
+}
+
+// ---- The same for the two halves of an axis at once ----
+
+template <typename T>
+struct Lanes;
+template <>
+struct Lanes<double> {
+    typedef double V __attribute__((vector_size(16)));
+    typedef int64_t M __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<float> {
+    typedef float V __attribute__((vector_size(8)));
+    typedef int32_t M __attribute__((vector_size(8)));
+};
+// Two values, lane h for half h.
+template <typename T>
+using V2 = typename Lanes<T>::V;
+
+template <typename T>
+inline V2<T> Splat(T x) {
+    return V2<T>{x, x};
+}
+// a < b ? a : b and a > b ? a : b, lane by lane (minpd and maxpd are
+// exactly these).
+template <typename T>
+inline V2<T> Min2(V2<T> a, V2<T> b) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8) return V2<T>(_mm_min_pd(__m128d(a), __m128d(b)));
+#endif
+    return a < b ? a : b;
+}
+template <typename T>
+inline V2<T> Max2(V2<T> a, V2<T> b) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8) return V2<T>(_mm_max_pd(__m128d(a), __m128d(b)));
+#endif
+    return a > b ? a : b;
+}
+// Lane h's truth as bit h.
+template <typename T>
+inline uint32_t Bits2(typename Lanes<T>::M m) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8)
+        return static_cast<uint32_t>(__builtin_ia32_movmskpd(reinterpret_cast<__v2df>(m)));
+#endif
+    return static_cast<uint32_t>(m[0] & 1) | static_cast<uint32_t>(m[1] & 2);
+}
+
+// AxisSlab for both halves of axis k (holdsStart is not kept).
+template <typename T>
+struct Slab2 {
+    V2<T> loR, hiR, loA, hiA;
+};
+
+template <typename T>
+inline Slab2<T> AxisSlab2(const BoxRay<T>& r, int k, V2<T> mn, V2<T> mx, T mu2) {
+    constexpr T inf = std::numeric_limits<T>::infinity();
+    Slab2<T> s;
+    const V2<T> o = Splat<T>(r.o[k]), m2 = Splat<T>(mu2);
+    if (r.kind[k] == kAxisRegular) {
+        const V2<T> inv = Splat<T>(r.inv[k]);
+        const V2<T> t0 = (mn - o) * inv, t1 = (mx - o) * inv;
+        const V2<T> lo = Min2<T>(t0, t1), hi = Max2<T>(t1, t0);
+        const V2<T> m = Splat<T>(mu2 * std::fabs(r.inv[k]));
+        s.loR = lo - m;
+        s.hiR = hi + m;
+        s.loA = lo + m;
+        s.hiA = hi - m;
+    } else if (r.kind[k] == kAxisZero) {
+        const V2<T> pinf = Splat<T>(inf), ninf = Splat<T>(-inf);
+        const auto inR = (mn - o <= m2) & (o - mx <= m2);
+        const auto inA = (o - mn >= m2) & (mx - o >= m2);
+        s.loR = inR ? ninf : pinf;
+        s.hiR = inR ? pinf : ninf;
+        s.loA = inA ? ninf : pinf;
+        s.hiA = inA ? pinf : ninf;
+    } else {
+        s.loR = Splat<T>(-inf);
+        s.hiR = Splat<T>(inf);
+        s.loA = Splat<T>(inf);
+        s.hiA = Splat<T>(-inf);
+    }
+    return s;
+}
+
+// ClassifyChildren from the slab pairs of the three axes, for a ray whose
+// projections are all usable: lanes run over the x half, the loops over the
+// y and z halves.
+template <typename T>
+inline V2<T> Lane(V2<T> v, int h) {
+    using M = typename Lanes<T>::M;
+    return h == 0 ? __builtin_shuffle(v, M{0, 0}) : __builtin_shuffle(v, M{1, 1});
+}
+
+template <typename T>
+inline void ClassifyChildren2(const Slab2<T> s[3], uint32_t* miss, uint32_t* hit) {
+    const V2<T> zero = Splat<T>(T(0));
+    // x against each y half first, then against each z half.
+    V2<T> lo[2], hi[2], loA[2], hiA[2];
+    for (int hy = 0; hy < 2; ++hy) {
+        lo[hy] = Max2<T>(Max2<T>(s[0].loR, Lane<T>(s[1].loR, hy)), zero);
+        hi[hy] = Min2<T>(s[0].hiR, Lane<T>(s[1].hiR, hy));
+        loA[hy] = Max2<T>(Max2<T>(s[0].loA, Lane<T>(s[1].loA, hy)), zero);
+        hiA[hy] = Min2<T>(s[0].hiA, Lane<T>(s[1].hiA, hy));
+    }
+    uint32_t rejected = 0, accepted = 0;
+    for (int hz = 0; hz < 2; ++hz) {
+        const V2<T> zlo = Lane<T>(s[2].loR, hz), zhi = Lane<T>(s[2].hiR, hz);
+        const V2<T> zloA = Lane<T>(s[2].loA, hz), zhiA = Lane<T>(s[2].hiA, hz);
+        for (int hy = 0; hy < 2; ++hy) {
+            const int shift = 2 * hy + 4 * hz;
+            rejected |= Bits2<T>(Max2<T>(lo[hy], zlo) > Min2<T>(hi[hy], zhi)) << shift;
+            accepted |= Bits2<T>(Max2<T>(loA[hy], zloA) < Min2<T>(hiA[hy], zhiA)) << shift;
         }
     }
     *miss = rejected;

@@ -211,8 +211,12 @@ void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t 
     }
 }
 
-// After the flags: a split makes progress unless some child would receive
-// faces and every such child would receive all of them.
+// After the flags: a split makes no progress when two or more children would
+// receive faces and every one of them would receive all of the parent's.
+// Faces that overlap that way (copies in place, stacked planes) are never
+// separated, and splitting them would go on over whole sheets of cells. A
+// single child receiving everything is a cluster the next split can still
+// separate, and cells around it stay empty.
 template <typename T>
 void FinishProposal(Proposal<T>& p) {
     const auto* parent = BlockOf<T>(p.node);
@@ -220,12 +224,13 @@ void FinishProposal(Proposal<T>& p) {
     uint32_t counts[8] = {};
     for (uint32_t f = 0; f < n; ++f)
         for (int k = 0; k < 8; ++k) counts[k] += (p.flags[f] >> k) & 1u;
-    bool anyFaces = false, anyFewer = false;
+    int nonEmpty = 0;
+    bool anyFewer = false;
     for (uint32_t c : counts) {
-        anyFaces |= c != 0;
+        nonEmpty += c != 0;
         anyFewer |= c != 0 && c < n;
     }
-    if (anyFaces && !anyFewer) {
+    if (nonEmpty >= 2 && !anyFewer) {
         p.Discard();
         p.state = Proposal<T>::kNoProgress;
         return;
@@ -457,10 +462,10 @@ struct FlatBuilder {
         for (int k = 0; k < 3; ++k) {
             T mn[2], mx[2];
             ChildInterval<T>(*a, src, BinPix3D_Get_Level(node), k, mn, mx);
-            G.bound[k][0] = mn[0];
-            G.bound[k][1] = mx[0];
-            G.bound[k][2] = mn[1];
-            G.bound[k][3] = mx[1];
+            G.bmin[k][0] = mn[0];
+            G.bmax[k][0] = mx[0];
+            G.bmin[k][1] = mn[1];
+            G.bmax[k][1] = mx[1];
         }
         G.leafMask = 0;
         G.nonEmpty = 0;

@@ -170,14 +170,15 @@ struct alignas(64) FaceRec {
 };
 
 // The eight children of one interior node. Their boxes share intervals:
-// along axis k, the children in the lower half (bit k of the child number 0)
-// span [lo[k][0], lo[k][1]] and those in the upper half [lo[k][2], lo[k][3]],
-// the values of the children's data blocks. count is a child's FaceCount (0:
+// along axis k, the children in half h (h = bit k of the child number: 0
+// lower, 1 upper) span [bmin[k][h], bmax[k][h]], the values of the
+// children's data blocks. count is a child's FaceCount (0:
 // never a candidate); child the group of an interior child's own children, or
 // the start of a leaf's face list in Accel::refs.
 template <typename T>
 struct Group {
-    T bound[3][4];
+    alignas(2 * sizeof(T)) T bmin[3][2]; // per axis: the lower, upper half's minimum
+    alignas(2 * sizeof(T)) T bmax[3][2]; // and maximum
     uint32_t count[8];
     uint32_t child[8];
     uint32_t leafMask; // bit i: child i is a leaf

@@ -124,8 +124,8 @@ int32_t ZK_CSpace__FaceIndicesCreate8Sub_f32(_ZK_CSPACE_PIXEL_F32* const childre
                                              const uint8_t* flags, const _ZK_FACE_INDEX* parentList,
                                              uint32_t count);
 /* One subdivision pass: every leaf below node (or of params->Frontier) with
- * more than MaxLeafFaces faces is split into eight children, unless no child
- * would receive fewer faces than it holds while some child receives any, or
+ * more than MaxLeafFaces faces is split into eight children, unless two or
+ * more children would receive faces and each of them all of the node's, or
  * the split would take the tree past MaxNodes. Nodes made by the pass are not
  * split again in it. Returns the number of nodes created (8 per split), or
  * -5 on allocation failure (the tree stays consistent: the failing node is

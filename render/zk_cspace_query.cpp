@@ -15,16 +15,22 @@
 using namespace cspace;
 
 #ifdef CSPACE_STATS
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 struct CsStats {
-    std::atomic<uint64_t> rays{0}, groups{0}, cls{0}, unsure{0}, leaves{0}, faces{0}, faceHits{0};
+    std::atomic<uint64_t> rays{0}, groups{0}, cls{0}, unsure{0}, leaves{0}, faces{0}, faceHits{0},
+        repeats{0}, leafCycles{0}, queryCycles{0};
     ~CsStats() {
-        std::fprintf(
-            stderr,
-            "per ray: groups %.2f classify %.2f unsure %.3f leaves %.2f faces %.2f hits %.2f\n",
-            groups / double(rays), cls / double(rays), unsure / double(rays), leaves / double(rays),
-            faces / double(rays), faceHits / double(rays));
+        std::fprintf(stderr,
+                     "per ray: groups %.2f classify %.2f unsure %.3f leaves %.2f faces %.2f hits "
+                     "%.2f repeats %.2f\n",
+                     groups / double(rays), cls / double(rays), unsure / double(rays),
+                     leaves / double(rays), faces / double(rays), faceHits / double(rays),
+                     repeats / double(rays));
+        std::fprintf(stderr, "cycles per ray: query %.0f leaves %.0f\n", queryCycles / double(rays),
+                     leafCycles / double(rays));
     }
 } g_cs;
 #define CS_COUNT(x, n) g_cs.x.fetch_add(n, std::memory_order_relaxed)
@@ -192,23 +198,28 @@ template <typename T>
 _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
     const Group<T>& G = c.accel->groups[g];
     CS_COUNT(groups, 1);
-    // Per axis, the lower and upper children's intervals, their slabs and
-    // the squared distances of their centres from the start along the axis.
-    T mn[3][2], mx[3][2], sq[3][2];
-    Slab<T> slab[3][2];
+    // Per axis, the lower and upper children's intervals (lane h for half
+    // h), their slabs and their centres' offsets from the start.
+    V2<T> mn[3], mx[3], cd[3];
+    Slab2<T> slab[3];
     for (int k = 0; k < 3; ++k) {
-        mn[k][0] = G.bound[k][0];
-        mx[k][0] = G.bound[k][1];
-        mn[k][1] = G.bound[k][2];
-        mx[k][1] = G.bound[k][3];
-        for (int h = 0; h < 2; ++h) {
-            slab[k][h] = AxisSlab<T>(c.box, k, mn[k][h], mx[k][h], mu2);
-            const T d = (mn[k][h] + mx[k][h]) * T(0.5) - c.box.o[k];
-            sq[k][h] = d * d;
-        }
+        std::memcpy(&mn[k], G.bmin[k], sizeof mn[k]);
+        std::memcpy(&mx[k], G.bmax[k], sizeof mx[k]);
+        slab[k] = AxisSlab2<T>(c.box, k, mn[k], mx[k], mu2);
+        cd[k] = (mn[k] + mx[k]) * Splat<T>(T(0.5)) - Splat<T>(c.box.o[k]);
     }
     uint32_t miss, hit;
-    ClassifyChildren<T>(c.box, slab, &miss, &hit);
+    if (c.box.allUsable) {
+        ClassifyChildren2<T>(slab, &miss, &hit);
+    } else {
+        Slab<T> one[3][2];
+        for (int k = 0; k < 3; ++k)
+            for (int h = 0; h < 2; ++h)
+                one[k][h] = {slab[k].loR[h], slab[k].hiR[h], slab[k].loA[h], slab[k].hiA[h],
+                             mn[k][h] <= c.box.o[k] && c.box.o[k] <= mx[k][h]};
+        ClassifyChildren<T>(c.box, one, &miss, &hit);
+    }
+    const V2<T> sq[3] = {cd[0] * cd[0], cd[1] * cd[1], cd[2] * cd[2]};
     struct Cand {
         T dist;
         uint8_t child;
@@ -236,9 +247,21 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
         const T bmx[3] = {mx[0][hx], mx[1][hy], mx[2][hz]};
         if (!BoxPasses<T>(c, bmn, bmx, cand[k].kind)) continue;
         Hit<T> h;
-        const _ZK_FACE_INDEX f = (G.leafMask >> i) & 1u
-                                     ? FastLeaf<T>(c, G.child[i], G.count[i], &h)
-                                     : FastGroup<T>(c, G.child[i], Margin2<T>(c.box, bmn, bmx), &h);
+        _ZK_FACE_INDEX f;
+        if ((G.leafMask >> i) & 1u) {
+#ifdef CSPACE_STATS
+            const uint64_t t0 = __builtin_ia32_rdtsc();
+#endif
+            f = FastLeaf<T>(c, G.child[i], G.count[i], &h);
+#ifdef CSPACE_STATS
+            CS_COUNT(leafCycles, __builtin_ia32_rdtsc() - t0);
+#endif
+        } else {
+            // Margin2 of the child's box, from the offsets at hand.
+            const T l = T(1.5) * (bmx[0] - bmn[0]) + std::fabs(cd[0][hx]) + std::fabs(cd[1][hy]) +
+                        std::fabs(cd[2][hz]);
+            f = FastGroup<T>(c, G.child[i], T(2) * Prec<T>::kMargin * l, &h);
+        }
         if (f == ZK_FACE_INDEX_NONE || f == c.exclude) continue;
         if (!InsideHalfOpen<T>(h.pos, bmn, bmx)) continue;
         *out = h;
@@ -261,6 +284,7 @@ template <typename T>
 _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
                           const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude, Hit<T>* out) {
     CS_COUNT(rays, 1);
+
     RayCtx<T> c;
     c.space = s;
     c.accel = a;
@@ -291,7 +315,13 @@ _ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3*
     Hit<T> h;
     _ZK_FACE_INDEX f;
     if (a != nullptr && a->boxMarginsValid && !mayStop && FastRay<T>(r)) {
+#ifdef CSPACE_STATS
+        const uint64_t t0 = __builtin_ia32_rdtsc();
+#endif
         f = FastSearch<T>(space, a, r, exclude, &h);
+#ifdef CSPACE_STATS
+        CS_COUNT(queryCycles, __builtin_ia32_rdtsc() - t0);
+#endif
     } else {
         const auto* b = BlockOf<T>(space->Root);
         if (b == nullptr || !Prec<T>::RayCube(&r.Pos, &r.Dir, &b->Min, &b->Max))

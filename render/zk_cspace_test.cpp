@@ -1,5 +1,6 @@
 #include "render/zk_cspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -687,6 +688,70 @@ void ClassifyAgainstExact(uint64_t seed, int count, size_t* unsure) {
     }
 }
 
+// The eight children of a node classified together, lanes and all, against
+// the exact test of each child's box.
+template <typename P>
+void ClassifyChildrenAgainstExact(uint64_t seed, int count) {
+    using T = typename P::T;
+    using V3 = typename P::V3;
+    Rng rng(seed);
+    int wrong = 0;
+    for (int i = 0; i < count && wrong < 5; ++i) {
+        // A cell split in two per axis, halves enlarged to overlap a little.
+        const double size = std::pow(10.0, rng.Range(-3, 1));
+        T mn[3][2], mx[3][2];
+        for (int k = 0; k < 3; ++k) {
+            const double lo = rng.Range(-2, 2), e = size * 0.00025;
+            mn[k][0] = T(lo - e);
+            mx[k][0] = T(lo + size / 2 + e);
+            mn[k][1] = T(lo + size / 2 - e);
+            mx[k][1] = T(lo + size + e);
+        }
+        T o[3], d[3];
+        const double dist = std::pow(10.0, rng.Range(-2, 1.5));
+        for (int k = 0; k < 3; ++k) {
+            o[k] = T(mn[k][0] + rng.Range(-dist, dist + size));
+            // Aim at a random point of the cell, sometimes at a split plane.
+            double target = mn[k][0] + rng.Unit() * size;
+            if (i % 3 == 0 && k == i % 3) target = mn[k][1];
+            d[k] = T(target - o[k]);
+        }
+        if (i % 5 == 0) d[i % 3] = 0; // a zero component
+        if (i % 11 == 0) d[(i + 1) % 3] = 0;
+        const typename P::Ray ray{{o[0], o[1], o[2]}, {d[0], d[1], d[2]}};
+        const cspace::BoxRay<T> br = cspace::MakeBoxRay<T>(ray);
+        const T cellMn[3] = {mn[0][0], mn[1][0], mn[2][0]},
+                cellMx[3] = {mx[0][1], mx[1][1], mx[2][1]};
+        const T mu2 = cspace::Margin2<T>(br, cellMn, cellMx);
+        cspace::Slab2<T> s2[3];
+        cspace::Slab<T> s1[3][2];
+        for (int k = 0; k < 3; ++k) {
+            const cspace::V2<T> a{mn[k][0], mn[k][1]}, b{mx[k][0], mx[k][1]};
+            s2[k] = cspace::AxisSlab2<T>(br, k, a, b, mu2);
+            for (int h = 0; h < 2; ++h)
+                s1[k][h] = cspace::AxisSlab<T>(br, k, mn[k][h], mx[k][h], mu2);
+        }
+        uint32_t miss1, hit1, miss2 = 0, hit2 = 0;
+        cspace::ClassifyChildren<T>(br, s1, &miss1, &hit1);
+        if (br.allUsable) cspace::ClassifyChildren2<T>(s2, &miss2, &hit2);
+        for (uint32_t c = 0; c < 8; ++c) {
+            const int hx = c & 1, hy = (c >> 1) & 1, hz = c >> 2;
+            const V3 a{mn[0][hx], mn[1][hy], mn[2][hz]}, b{mx[0][hx], mx[1][hy], mx[2][hz]};
+            const bool exact = P::Cube(&ray.Pos, &ray.Dir, &a, &b) != 0;
+            bool bad = (((miss1 >> c) & 1) && exact) || (((hit1 >> c) & 1) && !exact);
+            if (br.allUsable) bad |= (((miss2 >> c) & 1) && exact) || (((hit2 >> c) & 1) && !exact);
+            if (bad) {
+                ++wrong;
+                ADD_FAILURE() << "case " << i << " child " << c << ": exact " << exact;
+            }
+        }
+    }
+}
+
+TYPED_TEST(CSpaceBoth, ChildClassificationMatchesTheExactTest) {
+    ClassifyChildrenAgainstExact<TypeParam>(6, 60000);
+}
+
 TYPED_TEST(CSpaceBoth, BoxClassificationMatchesTheExactTest) {
     size_t unsure = 0;
     const int n = 200000;
@@ -749,6 +814,29 @@ TEST(CSpaceGuard, StackedPlanesBuildBoundedAndAgree) {
         ASSERT_TRUE(Same(q, want)) << "ray " << i << ": " << Show(q) << " vs " << Show(want);
     }
     EXPECT_GT(hits, rays.size() / 5);
+}
+
+TEST(CSpaceGuard, ClustersInOneChildAreStillSplit) {
+    // 400 tiny separate triangles in one corner of the scene cube: at every
+    // level one child holds them all, and the splits go on until the leaves
+    // hold at most 8.
+    Rng rng(21);
+    Mesh m = cspace_test::RandomSoup(rng, 400, 0, 0.05, 0.0005);
+    m.Tri(m.Add(1, 1, 1), m.Add(0.99, 1, 1), m.Add(1, 0.99, 1));
+    Built<P64> b({&m});
+    ASSERT_NE(b.ok, nullptr);
+    uint32_t largest = 0;
+    std::vector<HBINPIX3D> stack = {b.s.Root};
+    while (!stack.empty()) {
+        HBINPIX3D n = stack.back();
+        stack.pop_back();
+        if (BinPix3D_IsGeneratedSub(n) != 0) {
+            for (uint32_t c = 0; c < 8; ++c) stack.push_back(BinPix3D_GetSubPixel(n, c));
+        } else if (Block<P64>(n)->FaceList != nullptr) {
+            largest = std::max(largest, Block<P64>(n)->FaceCount);
+        }
+    }
+    EXPECT_LE(largest, 8u);
 }
 
 TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {

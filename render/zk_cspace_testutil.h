@@ -4,6 +4,7 @@
 #ifndef TORVANE_RENDER_ZK_CSPACE_TESTUTIL_H
 #define TORVANE_RENDER_ZK_CSPACE_TESTUTIL_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,31 +64,41 @@ inline Mesh RandomSoup(Rng& rng, uint32_t n, double lo, double hi, double size) 
     return m;
 }
 
-// A closed, bumpy sphere of about `triangles` faces (rings x segments x 2),
-// radius 1 around (cx, cy, cz): a stand-in for a scanned object.
+// A closed, bumpy sphere of about `triangles` faces and radius about 1
+// around (cx, cy, cz): the six faces of a cube, each an n x n grid of two
+// triangles per cell, pushed out to the sphere. Its triangles are of even
+// size (no poles), like those of a scanned object.
 inline Mesh BumpySphere(uint32_t triangles, double cx = 0, double cy = 0, double cz = 0) {
-    const uint32_t seg = static_cast<uint32_t>(std::ceil(std::sqrt(triangles))) | 1u;
-    const uint32_t rings = (triangles + 2 * seg - 1) / (2 * seg);
+    const int n = std::max(1, static_cast<int>(std::lround(std::sqrt(triangles / 12.0))));
     Mesh m;
     const double pi = 3.14159265358979323846;
-    for (uint32_t r = 0; r <= rings; ++r) {
-        const double th = pi * r / rings;
-        for (uint32_t s = 0; s < seg; ++s) {
-            const double ph = 2 * pi * s / seg;
-            const double bump =
-                1 + 0.08 * std::sin(7 * th) * std::cos(5 * ph) + 0.03 * std::sin(23 * th + 3 * ph);
-            m.Add(cx + bump * std::sin(th) * std::cos(ph), cy + bump * std::sin(th) * std::sin(ph),
-                  cz + bump * std::cos(th));
-        }
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face % 3;
+        const double sign = face < 3 ? 1 : -1;
+        const int32_t base = static_cast<int32_t>(m.pos.size());
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                // A point of the cube face, then on the sphere through the
+                // equal-angle map that keeps the cells even.
+                const double a = std::tan((2.0 * i / n - 1) * pi / 4);
+                const double b = std::tan((2.0 * j / n - 1) * pi / 4);
+                double p[3];
+                p[axis] = sign;
+                p[(axis + 1) % 3] = sign * a;
+                p[(axis + 2) % 3] = b;
+                const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                const double th = std::acos(p[2] / len), ph = std::atan2(p[1], p[0]);
+                const double bump = 1 + 0.08 * std::sin(7 * th) * std::cos(5 * ph) +
+                                    0.03 * std::sin(23 * th + 3 * ph);
+                m.Add(cx + bump * p[0] / len, cy + bump * p[1] / len, cz + bump * p[2] / len);
+            }
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int32_t k = base + j * (n + 1) + i;
+                m.Tri(k, k + 1, k + n + 2);
+                m.Tri(k, k + n + 2, k + n + 1);
+            }
     }
-    for (uint32_t r = 0; r < rings; ++r)
-        for (uint32_t s = 0; s < seg; ++s) {
-            const int32_t a = static_cast<int32_t>(r * seg + s);
-            const int32_t b = static_cast<int32_t>(r * seg + (s + 1) % seg);
-            const int32_t c = a + static_cast<int32_t>(seg), d = b + static_cast<int32_t>(seg);
-            m.Tri(a, b, d);
-            m.Tri(a, d, c);
-        }
     return m;
 }
 
