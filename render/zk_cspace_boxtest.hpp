@@ -302,6 +302,21 @@ inline Slab2<T> AxisSlab2(const BoxRay<T>& r, int k, V2<T> mn, V2<T> mx, T mu2) 
     return s;
 }
 
+// Axis k of the boxes of a group's children, lane h for half h: the
+// interval AxisInterval gives for that half of the node's cell.
+template <typename T>
+inline void ChildIntervals2(const Accel<T>& a, const Group& g, int k, V2<T>* mn, V2<T>* mx) {
+    const double size = CellSize(g.level + 1u);
+    const double s = 2.0 * g.src[k];
+    const double t0 = (s + 0.0) * size, t1 = (s + 1.0) * size, t2 = (s + 2.0) * size;
+    const V2<T> scale = Splat<T>(a.scale[k]), offset = Splat<T>(a.offset[k]);
+    const V2<T> lo = V2<T>{static_cast<T>(t0), static_cast<T>(t1)} * scale + offset;
+    const V2<T> hi = V2<T>{static_cast<T>(t1), static_cast<T>(t2)} * scale + offset;
+    const V2<T> e = (hi - lo) * Splat<T>(Prec<T>::kNodeBias) * Splat<T>(T(0.5));
+    *mn = lo - e;
+    *mx = hi + e;
+}
+
 // ClassifyChildren from the slab pairs of the three axes, for a ray whose
 // projections are all usable: lanes run over the x half, the loops over the
 // y and z halves.

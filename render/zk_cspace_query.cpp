@@ -161,13 +161,14 @@ bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
 }
 
 template <typename T>
-_ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<T>* out) {
+_ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
     const Accel<T>& A = *c.accel;
     CS_COUNT(leaves, 1);
-    CS_COUNT(faces, count);
     T best = Prec<T>::kNearestStart;
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
-    const uint32_t* refs = A.refs + first;
+    const uint32_t count = A.refs[list];
+    CS_COUNT(faces, count);
+    const uint32_t* refs = A.refs + list + 1;
     for (uint32_t i = 0; i < count; ++i) __builtin_prefetch(&A.faces[refs[i]]);
     for (uint32_t i = 0; i < count; ++i) {
         const FaceRec<T>& r = A.faces[refs[i]];
@@ -196,15 +197,14 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<
 
 template <typename T>
 _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
-    const Group<T>& G = c.accel->groups[g];
+    const Group& G = c.accel->groups[g];
     CS_COUNT(groups, 1);
     // Per axis, the lower and upper children's intervals (lane h for half
     // h), their slabs and their centres' offsets from the start.
     V2<T> mn[3], mx[3], cd[3];
     Slab2<T> slab[3];
     for (int k = 0; k < 3; ++k) {
-        std::memcpy(&mn[k], G.bmin[k], sizeof mn[k]);
-        std::memcpy(&mx[k], G.bmax[k], sizeof mx[k]);
+        ChildIntervals2<T>(*c.accel, G, k, &mn[k], &mx[k]);
         slab[k] = AxisSlab2<T>(c.box, k, mn[k], mx[k], mu2);
         cd[k] = (mn[k] + mx[k]) * Splat<T>(T(0.5)) - Splat<T>(c.box.o[k]);
     }
@@ -226,6 +226,14 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
         uint8_t kind;
     } cand[8];
     int n = 0;
+    // What the candidates' searches read first.
+    for (uint32_t left = G.nonEmpty & ~miss; left != 0; left &= left - 1) {
+        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
+        if ((G.leafMask >> i) & 1u)
+            __builtin_prefetch(&c.accel->refs[G.child[i]]);
+        else
+            __builtin_prefetch(&c.accel->groups[G.child[i]]);
+    }
     for (uint32_t left = G.nonEmpty & ~miss; left != 0; left &= left - 1) {
         const uint8_t i = static_cast<uint8_t>(__builtin_ctz(left));
         const int hx = i & 1, hy = (i >> 1) & 1, hz = (i >> 2) & 1;
@@ -252,7 +260,7 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
 #ifdef CSPACE_STATS
             const uint64_t t0 = __builtin_ia32_rdtsc();
 #endif
-            f = FastLeaf<T>(c, G.child[i], G.count[i], &h);
+            f = FastLeaf<T>(c, G.child[i], &h);
 #ifdef CSPACE_STATS
             CS_COUNT(leafCycles, __builtin_ia32_rdtsc() - t0);
 #endif
@@ -294,7 +302,8 @@ _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
     const T mu2 = Margin2<T>(c.box, a->rootMn, a->rootMx);
     if (!BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
         return ZK_FACE_INDEX_NONE;
-    if (a->rootIsLeaf) return FastLeaf<T>(c, a->rootChild, a->rootCount, out);
+    if (a->rootIsLeaf)
+        return a->rootHasFaces ? FastLeaf<T>(c, a->rootChild, out) : ZK_FACE_INDEX_NONE;
     return FastGroup<T>(c, a->rootChild, mu2, out);
 }
 

@@ -917,6 +917,60 @@ TEST(CSpaceBuild, TreeDoesNotDependOnTheThreadCount) {
     }
 }
 
+// Every node's box is the one ZK_CSpace__CalcPixelMinMax_f64 gives it, and
+// every child's list is exactly the faces of its parent's list that the
+// box-triangle test puts in the child's box, in the parent's order.
+void ExpectListsFollowTheBoxTest(const _ZK_CSPACE_F64& s, HBINPIX3D node,
+                                 const std::vector<_ZK_FACE_INDEX>& list, int* checked) {
+    const auto* b = Block<P64>(node);
+    ASSERT_NE(b, nullptr);
+    _ZK_CSPACE_PIXEL_F64 want{};
+    ZK_CSpace__CalcPixelMinMax_f64(&want, node, &s.Scale, &s.Offset, ZK_CSPACE_NODE_BIAS);
+    ASSERT_EQ(std::memcmp(&want.Min, &b->Min, sizeof want.Min), 0);
+    ASSERT_EQ(std::memcmp(&want.Max, &b->Max, sizeof want.Max), 0);
+    ASSERT_EQ(b->FaceCount, list.size());
+    ++*checked;
+    if (BinPix3D_IsGeneratedSub(node) == 0) {
+        ASSERT_EQ(b->FaceList == nullptr, list.empty());
+        if (!list.empty()) {
+            ASSERT_EQ(std::memcmp(b->FaceList, list.data(), list.size() * sizeof list[0]), 0);
+        }
+        return;
+    }
+    for (uint32_t c = 0; c < 8; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+        const auto* cb = Block<P64>(child);
+        std::vector<_ZK_FACE_INDEX> sub;
+        for (_ZK_FACE_INDEX f : list) {
+            const auto& e = s.Meshes[static_cast<uint32_t>(f)];
+            const _ZK_LFACE& t = e.Faces[static_cast<uint64_t>(f) >> 32];
+            const _ZK_VEC3D_F64 v[3] = {
+                {e.Positions[t.i0].x, e.Positions[t.i0].y, e.Positions[t.i0].z},
+                {e.Positions[t.i1].x, e.Positions[t.i1].y, e.Positions[t.i1].z},
+                {e.Positions[t.i2].x, e.Positions[t.i2].y, e.Positions[t.i2].z}};
+            if (HX3DCubeIntersectTriangle_f64(&cb->Min, &cb->Max, &v[0], &v[1], &v[2]))
+                sub.push_back(f);
+        }
+        ExpectListsFollowTheBoxTest(s, child, sub, checked);
+    }
+}
+
+TEST(CSpaceBuild, NodeListsFollowTheBoxTriangleTest) {
+    Rng rng(15);
+    const Mesh a = cspace_test::BumpySphere(3000);
+    const Mesh b = cspace_test::RandomSoup(rng, 1500, -1.2, 1.2, 0.3);
+    Built<P64> built({&a, &b}, 15, 4);
+    ASSERT_NE(built.ok, nullptr);
+    std::vector<_ZK_FACE_INDEX> all;
+    for (uint32_t m = 0; m < 2; ++m)
+        for (uint32_t f = 0; f < built.s.Meshes[m].NumFaces; ++f)
+            if (built.s.Meshes[m].FaceValid[f])
+                all.push_back(ZK_FaceIndex_MF(int32_t(m), int32_t(f)));
+    int checked = 0;
+    ExpectListsFollowTheBoxTest(built.s, built.s.Root, all, &checked);
+    EXPECT_GT(checked, 1000);
+}
+
 TEST(CSpaceBuild, FaceMatricesAndTheirInverses) {
     const Mesh m = Triangles({{1, 2, 3, 4, 2, 3, 1, 5, 3}, {0, 0, 0, 1, 1, 1, 0.5, 2, -1}});
     Built<P64> b({&m}, 0);
