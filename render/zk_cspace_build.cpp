@@ -8,9 +8,7 @@
 // the number of threads.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -176,12 +174,14 @@ void FillFaceMatrices(typename Prec<T>::Entry& e, uint32_t begin, uint32_t end) 
         typename Prec<T>::M4& M = e.FaceMatrices[f];
         typename Prec<T>::M4& inv = e.FaceInvMatrices[f];
         e.FaceValid[f] = 0;
-        const _ZK_LFACE& tri = e.Faces[f];
-        if (e.Positions == nullptr || !FaceInRange(tri, e.NumVerts)) {
+        // Without both arrays, or with an index outside the positions, there
+        // is no triangle: the face stays invalid.
+        if (e.Positions == nullptr || e.Faces == nullptr || !FaceInRange(e.Faces[f], e.NumVerts)) {
             Prec<T>::Identity(&M);
             Prec<T>::Identity(&inv);
             continue;
         }
+        const _ZK_LFACE& tri = e.Faces[f];
         FaceMatrix<T>(&M, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]);
         const T det = Prec<T>::Determinant(&M);
         if (det != T(0)) { // a NaN determinant counts as not zero
@@ -212,8 +212,7 @@ int32_t BuildEntries(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* ite
         e.Positions = items[m].Positions;
         e.Faces = items[m].Faces;
         e.NumVerts = items[m].NumVerts;
-        // A mesh without a face array contributes no faces.
-        e.NumFaces = items[m].Faces != nullptr ? items[m].NumFaces : 0;
+        e.NumFaces = items[m].NumFaces;
         if (e.NumFaces == 0) continue;
         e.FaceMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
         e.FaceInvMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
@@ -877,25 +876,9 @@ typename Prec<T>::Space* Create(typename Prec<T>::Space* space, const _ZK_MESH_R
     try {
         threads = BuildThreads(threads);
         PoolScope pool(threads);
-#ifdef CSPACE_STATS
-        auto t0 = std::chrono::steady_clock::now();
-        auto lap = [&](const char* what) {
-            auto t1 = std::chrono::steady_clock::now();
-            std::fprintf(stderr, "%s %.3f s\n", what,
-                         std::chrono::duration<double>(t1 - t0).count());
-            t0 = t1;
-        };
-        ok = BuildEntries<T>(space, items, count, threads) == ZK_CSPACE_OK;
-        lap("entries");
-        ok = ok && GenerateSpace<T>(space, passes, threads) >= 0;
-        lap("passes");
-        ok = ok && BuildAccel<T>(space, threads) == ZK_CSPACE_OK;
-        lap("flat");
-#else
         ok = BuildEntries<T>(space, items, count, threads) == ZK_CSPACE_OK &&
              GenerateSpace<T>(space, passes, threads) >= 0 &&
              BuildAccel<T>(space, threads) == ZK_CSPACE_OK;
-#endif
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,29 @@ TYPED_TEST(CSpaceBoth, DegenerateAndOutOfRangeFacesAreNeverReturned) {
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(0, 4)), 0);
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(0, 5)), 0);
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(1, 0)), 0);
+}
+
+TYPED_TEST(CSpaceBoth, ItemsWithoutArraysHoldNoTriangles) {
+    using P = TypeParam;
+    using T = typename P::T;
+    const Mesh tri = Triangles({{0, 0, 0, 1, 0, 0, 0, 1, 0}});
+    const std::vector<_ZK_LFACE> faces(4, _ZK_LFACE{0, 1, 2});
+    // Faces without positions, and a face count without faces.
+    const _ZK_MESH_RAW_F32 items[3] = {
+        {nullptr, faces.data(), 3, 4}, {tri.pos.data(), nullptr, 3, 5}, tri.Raw()};
+    typename P::Space s{};
+    ASSERT_EQ(P::Create(&s, items, 3, 15, 1), &s);
+    EXPECT_EQ(s.Meshes[0].NumFaces, 4u);
+    EXPECT_EQ(s.Meshes[1].NumFaces, 5u);
+    for (uint32_t m = 0; m < 2; ++m)
+        for (uint32_t f = 0; f < s.Meshes[m].NumFaces; ++f) EXPECT_EQ(s.Meshes[m].FaceValid[f], 0);
+    const typename P::Ray r{{T(0.25), T(0.25), T(1)}, {0, 0, T(-1)}};
+    EXPECT_EQ(Query<P>(s, r).face, ZK_FaceIndex_MF(2, 0));
+    T d;
+    typename P::V3 p;
+    EXPECT_EQ(P::Face(&s, &d, &p, &r, ZK_FaceIndex_MF(0, 0)), 0);
+    EXPECT_EQ(P::Face(&s, &d, &p, &r, ZK_FaceIndex_MF(1, 0)), 0);
+    P::Release(&s);
 }
 
 TYPED_TEST(CSpaceBoth, SecondMeshFaceIndexNamesTheSameTriangle) {
@@ -878,6 +902,31 @@ TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {
         const Answer<P64> q = TreeQuery<P64>(b.s, r), want = LinearScan<P64>(b.s, r);
         ASSERT_TRUE(Same(q, want)) << Show(q) << " vs " << Show(want);
     }
+}
+
+// Any number of threads may query one space at once.
+TEST(CSpaceThreads, ConcurrentQueriesGiveTheSequentialAnswers) {
+    Rng rng(16);
+    const Mesh m = cspace_test::BumpySphere(8000);
+    Built<P64> b({&m});
+    ASSERT_NE(b.ok, nullptr);
+    const double lo[3] = {-1.2, -1.2, -1.2}, hi[3] = {1.2, 1.2, 1.2};
+    const std::vector<cspace_test::Ray> rays = cspace_test::RandomRays(rng, 4000, lo, hi);
+    std::vector<Answer<P64>> want(rays.size());
+    for (size_t i = 0; i < rays.size(); ++i) want[i] = Query<P64>(b.s, MakeRay<P64>(rays[i]));
+    std::vector<std::vector<Answer<P64>>> got(4, std::vector<Answer<P64>>(rays.size()));
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < rays.size(); ++i) {
+                const size_t k = (i + t * 997) % rays.size();
+                got[t][k] = Query<P64>(b.s, MakeRay<P64>(rays[k]), ZK_FACE_INDEX_NONE, 15);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t t = 0; t < got.size(); ++t)
+        for (size_t i = 0; i < rays.size(); ++i)
+            ASSERT_TRUE(Same(got[t][i], want[i])) << "thread " << t << " ray " << i;
 }
 
 // ---- The build ----
