@@ -696,10 +696,20 @@ bool MarginsValid(const typename Prec<T>::Space* s, uint32_t maxLevel) {
     return smallest * Prec<T>::kMargin >= Prec<T>::kMinMargin;
 }
 
+// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
+// allocation to free. Null when memory runs out.
+template <typename E>
+E* AlignedArray(uint64_t n, void** block) {
+    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
+    if (*block == nullptr) return nullptr;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
+    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
+}
+
 template <typename T>
 void FreeAccel(Accel<T>* a) {
     if (a == nullptr) return;
-    ZK_MFree(a->groups);
+    ZK_MFree(a->groupsBlock);
     ZK_MFree(a->refs);
     ZK_MFree(a->facesBlock);
     ZK_MFree(a);
@@ -741,16 +751,13 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
         totalFaces += space->Meshes[m].NumFaces;
     }
     if (total.interior > 0) {
-        a->groups = static_cast<Group*>(ZK_MAlloc(sizeof(Group) * total.interior));
+        a->groups = AlignedArray<Group>(total.interior, &a->groupsBlock);
         if (a->groups == nullptr) return ZK_CSPACE_E_ALLOC;
     }
     if (total.refs > 0) {
         a->refs = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * total.refs));
-        a->facesBlock = ZK_MAlloc(sizeof(FaceRec<T>) * totalFaces + alignof(FaceRec<T>));
-        if (a->refs == nullptr || a->facesBlock == nullptr) return ZK_CSPACE_E_ALLOC;
-        const uintptr_t p = reinterpret_cast<uintptr_t>(a->facesBlock);
-        const uintptr_t align = alignof(FaceRec<T>);
-        a->faces = reinterpret_cast<FaceRec<T>*>((p + align - 1) & ~(align - 1));
+        a->faces = AlignedArray<FaceRec<T>>(totalFaces, &a->facesBlock);
+        if (a->refs == nullptr || a->faces == nullptr) return ZK_CSPACE_E_ALLOC;
     }
     a->numGroups = static_cast<uint32_t>(total.interior);
     a->numRefs = total.refs;

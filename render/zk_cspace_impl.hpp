@@ -196,6 +196,7 @@ struct Accel {
     bool hasInterior;
     bool boxMarginsValid; // the scene is in the range the cheap box tests assume
     Group* groups;
+    void* groupsBlock; // the allocation groups is aligned within
     uint32_t numGroups;
     uint32_t* refs; // leaf face lists, each its length and then indices into faces
     size_t numRefs;
