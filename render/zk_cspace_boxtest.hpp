@@ -39,6 +39,53 @@
 
 namespace cspace {
 
+// Two values at once, lane h for the lower (0) or upper (1) half of an axis.
+template <typename T>
+struct Lanes;
+template <>
+struct Lanes<double> {
+    typedef double V __attribute__((vector_size(16)));
+    typedef int64_t M __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<float> {
+    typedef float V __attribute__((vector_size(8)));
+    typedef int32_t M __attribute__((vector_size(8)));
+};
+// Two values, lane h for half h.
+template <typename T>
+using V2 = typename Lanes<T>::V;
+
+template <typename T>
+inline V2<T> Splat(T x) {
+    return V2<T>{x, x};
+}
+// a < b ? a : b and a > b ? a : b, lane by lane (minpd and maxpd are
+// exactly these).
+template <typename T>
+inline V2<T> Min2(V2<T> a, V2<T> b) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8) return V2<T>(_mm_min_pd(__m128d(a), __m128d(b)));
+#endif
+    return a < b ? a : b;
+}
+template <typename T>
+inline V2<T> Max2(V2<T> a, V2<T> b) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8) return V2<T>(_mm_max_pd(__m128d(a), __m128d(b)));
+#endif
+    return a > b ? a : b;
+}
+// Lane h's truth as bit h.
+template <typename T>
+inline uint32_t Bits2(typename Lanes<T>::M m) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8)
+        return static_cast<uint32_t>(__builtin_ia32_movmskpd(reinterpret_cast<__v2df>(m)));
+#endif
+    return static_cast<uint32_t>(m[0] & 1) | static_cast<uint32_t>(m[1] & 2);
+}
+
 enum AxisKind : uint8_t { kAxisZero, kAxisTiny, kAxisRegular };
 
 // The projections of the exact test, as axis pairs.
@@ -53,6 +100,7 @@ struct BoxRay {
     AxisKind kind[3];
     bool usable[3]; // projection p's direction normalises to a unit vector
     bool allUsable;
+    V2<T> oV[3], invV[3], absInvV[3]; // o, inv and |inv| in both lanes
 };
 
 template <typename T>
@@ -72,6 +120,11 @@ inline BoxRay<T> MakeBoxRay(const typename Prec<T>::Ray& ray) {
         r.usable[p] = std::fabs(d[kProj[p][0]]) >= Prec<T>::kTiny ||
                       std::fabs(d[kProj[p][1]]) >= Prec<T>::kTiny;
     r.allUsable = r.usable[0] && r.usable[1] && r.usable[2];
+    for (int k = 0; k < 3; ++k) {
+        r.oV[k] = Splat<T>(r.o[k]);
+        r.invV[k] = Splat<T>(r.inv[k]);
+        r.absInvV[k] = Splat<T>(std::fabs(r.inv[k]));
+    }
     return r;
 }
 
@@ -219,52 +272,6 @@ inline void ClassifyChildren(const BoxRay<T>& r, const Slab<T> s[3][2], uint32_t
 
 // ---- The same for the two halves of an axis at once ----
 
-template <typename T>
-struct Lanes;
-template <>
-struct Lanes<double> {
-    typedef double V __attribute__((vector_size(16)));
-    typedef int64_t M __attribute__((vector_size(16)));
-};
-template <>
-struct Lanes<float> {
-    typedef float V __attribute__((vector_size(8)));
-    typedef int32_t M __attribute__((vector_size(8)));
-};
-// Two values, lane h for half h.
-template <typename T>
-using V2 = typename Lanes<T>::V;
-
-template <typename T>
-inline V2<T> Splat(T x) {
-    return V2<T>{x, x};
-}
-// a < b ? a : b and a > b ? a : b, lane by lane (minpd and maxpd are
-// exactly these).
-template <typename T>
-inline V2<T> Min2(V2<T> a, V2<T> b) {
-#if defined(__SSE2__)
-    if constexpr (sizeof(T) == 8) return V2<T>(_mm_min_pd(__m128d(a), __m128d(b)));
-#endif
-    return a < b ? a : b;
-}
-template <typename T>
-inline V2<T> Max2(V2<T> a, V2<T> b) {
-#if defined(__SSE2__)
-    if constexpr (sizeof(T) == 8) return V2<T>(_mm_max_pd(__m128d(a), __m128d(b)));
-#endif
-    return a > b ? a : b;
-}
-// Lane h's truth as bit h.
-template <typename T>
-inline uint32_t Bits2(typename Lanes<T>::M m) {
-#if defined(__SSE2__)
-    if constexpr (sizeof(T) == 8)
-        return static_cast<uint32_t>(__builtin_ia32_movmskpd(reinterpret_cast<__v2df>(m)));
-#endif
-    return static_cast<uint32_t>(m[0] & 1) | static_cast<uint32_t>(m[1] & 2);
-}
-
 // AxisSlab for both halves of axis k (holdsStart is not kept).
 template <typename T>
 struct Slab2 {
@@ -275,12 +282,12 @@ template <typename T>
 inline Slab2<T> AxisSlab2(const BoxRay<T>& r, int k, V2<T> mn, V2<T> mx, T mu2) {
     constexpr T inf = std::numeric_limits<T>::infinity();
     Slab2<T> s;
-    const V2<T> o = Splat<T>(r.o[k]), m2 = Splat<T>(mu2);
+    const V2<T> o = r.oV[k], m2 = Splat<T>(mu2);
     if (r.kind[k] == kAxisRegular) {
-        const V2<T> inv = Splat<T>(r.inv[k]);
+        const V2<T> inv = r.invV[k];
         const V2<T> t0 = (mn - o) * inv, t1 = (mx - o) * inv;
         const V2<T> lo = Min2<T>(t0, t1), hi = Max2<T>(t1, t0);
-        const V2<T> m = Splat<T>(mu2 * std::fabs(r.inv[k]));
+        const V2<T> m = m2 * r.absInvV[k];
         s.loR = lo - m;
         s.hiR = hi + m;
         s.loA = lo + m;
@@ -302,36 +309,53 @@ inline Slab2<T> AxisSlab2(const BoxRay<T>& r, int k, V2<T> mn, V2<T> mx, T mu2) 
     return s;
 }
 
+// Axis k of the boxes of a group's children, lane h for half h: the
+// interval AxisInterval gives for that half of the node's cell.
+template <typename T>
+inline void ChildIntervals2(const Accel<T>& a, const Group& g, int k, V2<T>* mn, V2<T>* mx) {
+    const double size = CellSize(g.level + 1u);
+    const double s = 2.0 * g.src[k];
+    const double t0 = (s + 0.0) * size, t1 = (s + 1.0) * size, t2 = (s + 2.0) * size;
+    const V2<T> scale = Splat<T>(a.scale[k]), offset = Splat<T>(a.offset[k]);
+    const V2<T> lo = V2<T>{static_cast<T>(t0), static_cast<T>(t1)} * scale + offset;
+    const V2<T> hi = V2<T>{static_cast<T>(t1), static_cast<T>(t2)} * scale + offset;
+    const V2<T> e = (hi - lo) * Splat<T>(Prec<T>::kNodeBias) * Splat<T>(T(0.5));
+    *mn = lo - e;
+    *mx = hi + e;
+}
+
 // ClassifyChildren from the slab pairs of the three axes, for a ray whose
 // projections are all usable: lanes run over the x half, the loops over the
 // y and z halves.
-template <typename T>
-inline V2<T> Lane(V2<T> v, int h) {
+// Both lanes set to lane H of v.
+template <int H, typename T>
+inline V2<T> Lane(V2<T> v) {
     using M = typename Lanes<T>::M;
-    return h == 0 ? __builtin_shuffle(v, M{0, 0}) : __builtin_shuffle(v, M{1, 1});
+    return __builtin_shuffle(v, M{H, H});
+}
+
+// The children with y half HY and z half HZ (lanes: x halves).
+template <int HY, int HZ, typename T>
+inline void ClassifyPair(const Slab2<T> s[3], V2<T> zero, uint32_t* rejected, uint32_t* accepted) {
+    constexpr int shift = 2 * HY + 4 * HZ;
+    const V2<T> lo =
+        Max2<T>(Max2<T>(Max2<T>(s[0].loR, Lane<HY, T>(s[1].loR)), Lane<HZ, T>(s[2].loR)), zero);
+    const V2<T> hi = Min2<T>(Min2<T>(s[0].hiR, Lane<HY, T>(s[1].hiR)), Lane<HZ, T>(s[2].hiR));
+    const V2<T> loA =
+        Max2<T>(Max2<T>(Max2<T>(s[0].loA, Lane<HY, T>(s[1].loA)), Lane<HZ, T>(s[2].loA)), zero);
+    const V2<T> hiA = Min2<T>(Min2<T>(s[0].hiA, Lane<HY, T>(s[1].hiA)), Lane<HZ, T>(s[2].hiA));
+    *rejected |= Bits2<T>(lo > hi) << shift;
+    *accepted |= Bits2<T>(loA < hiA) << shift;
 }
 
 template <typename T>
 inline void ClassifyChildren2(const Slab2<T> s[3], uint32_t* miss, uint32_t* hit) {
     const V2<T> zero = Splat<T>(T(0));
-    // x against each y half first, then against each z half.
-    V2<T> lo[2], hi[2], loA[2], hiA[2];
-    for (int hy = 0; hy < 2; ++hy) {
-        lo[hy] = Max2<T>(Max2<T>(s[0].loR, Lane<T>(s[1].loR, hy)), zero);
-        hi[hy] = Min2<T>(s[0].hiR, Lane<T>(s[1].hiR, hy));
-        loA[hy] = Max2<T>(Max2<T>(s[0].loA, Lane<T>(s[1].loA, hy)), zero);
-        hiA[hy] = Min2<T>(s[0].hiA, Lane<T>(s[1].hiA, hy));
-    }
     uint32_t rejected = 0, accepted = 0;
-    for (int hz = 0; hz < 2; ++hz) {
-        const V2<T> zlo = Lane<T>(s[2].loR, hz), zhi = Lane<T>(s[2].hiR, hz);
-        const V2<T> zloA = Lane<T>(s[2].loA, hz), zhiA = Lane<T>(s[2].hiA, hz);
-        for (int hy = 0; hy < 2; ++hy) {
-            const int shift = 2 * hy + 4 * hz;
-            rejected |= Bits2<T>(Max2<T>(lo[hy], zlo) > Min2<T>(hi[hy], zhi)) << shift;
-            accepted |= Bits2<T>(Max2<T>(loA[hy], zloA) < Min2<T>(hiA[hy], zhiA)) << shift;
-        }
-    }
+    ClassifyPair<0, 0, T>(s, zero, &rejected, &accepted);
+    ClassifyPair<1, 0, T>(s, zero, &rejected, &accepted);
+    ClassifyPair<0, 1, T>(s, zero, &rejected, &accepted);
+    ClassifyPair<1, 1, T>(s, zero, &rejected, &accepted);
     *miss = rejected;
     *hit = accepted & ~rejected;
 }

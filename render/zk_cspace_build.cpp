@@ -8,11 +8,15 @@
 // the number of threads.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "render/binpix_internal.h"
 #include "render/zk_cspace_geom.hpp"
 
 using namespace cspace;
@@ -21,11 +25,113 @@ namespace {
 
 // ---- Threads ----
 
-// Runs fn(begin, end) over [0, n) in chunks of at most grain items on up to
-// threads threads (the caller's included). fn must not throw.
+// Worker threads kept for the length of one build, so that its many short
+// parallel steps do not each start threads. The thread that creates the pool
+// runs its share of every step too.
+class WorkerPool {
+public:
+    explicit WorkerPool(uint32_t threads) {
+        try {
+            for (uint32_t i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+        } catch (...) {
+            // Fewer threads than asked for: the ones there are share the work.
+        }
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Runs fn(begin, end) over [0, n) in chunks of at most grain items.
+    void For(size_t n, size_t grain, const std::function<void(size_t, size_t)>& fn) {
+        const size_t chunks = (n + grain - 1) / grain;
+        if (chunks <= 1 || workers_.empty()) {
+            if (n > 0) fn(0, n);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &fn;
+            n_ = n;
+            grain_ = grain;
+            chunks_ = chunks;
+            next_.store(0, std::memory_order_relaxed);
+            pending_ = workers_.size();
+            ++generation_;
+        }
+        wake_.notify_all();
+        RunChunks(fn, n, grain, chunks);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void RunChunks(const std::function<void(size_t, size_t)>& fn, size_t n, size_t grain,
+                   size_t chunks) {
+        for (size_t c; (c = next_.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+            fn(c * grain, std::min(n, (c + 1) * grain));
+    }
+    void Work() {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(size_t, size_t)>* job;
+            size_t n, grain, chunks;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                job = job_;
+                n = n_;
+                grain = grain_;
+                chunks = chunks_;
+            }
+            RunChunks(*job, n, grain, chunks);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t, size_t)>* job_ = nullptr;
+    size_t n_ = 0, grain_ = 1, chunks_ = 0, pending_ = 0;
+    std::atomic<size_t> next_{0};
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+// The pool of the build running on this thread, if any.
+thread_local WorkerPool* t_pool = nullptr;
+
+class PoolScope {
+public:
+    explicit PoolScope(uint32_t threads) : pool_(threads), prev_(t_pool) { t_pool = &pool_; }
+    ~PoolScope() { t_pool = prev_; }
+
+private:
+    WorkerPool pool_;
+    WorkerPool* prev_;
+};
+
+// Runs fn(begin, end) over [0, n) in chunks of at most grain items on the
+// build's pool, or on up to threads threads started for it (the caller's
+// included). fn must not throw.
 template <typename F>
 void ParallelFor(size_t n, size_t grain, uint32_t threads, const F& fn) {
     if (n == 0) return;
+    if (t_pool != nullptr) {
+        t_pool->For(n, grain, std::function<void(size_t, size_t)>(std::cref(fn)));
+        return;
+    }
     const size_t chunks = (n + grain - 1) / grain;
     const size_t workers = std::min<size_t>(std::max<uint32_t>(threads, 1u), chunks);
     std::atomic<size_t> next{0};
@@ -68,12 +174,14 @@ void FillFaceMatrices(typename Prec<T>::Entry& e, uint32_t begin, uint32_t end) 
         typename Prec<T>::M4& M = e.FaceMatrices[f];
         typename Prec<T>::M4& inv = e.FaceInvMatrices[f];
         e.FaceValid[f] = 0;
-        const _ZK_LFACE& tri = e.Faces[f];
-        if (e.Positions == nullptr || !FaceInRange(tri, e.NumVerts)) {
+        // Without both arrays, or with an index outside the positions, there
+        // is no triangle: the face stays invalid.
+        if (e.Positions == nullptr || e.Faces == nullptr || !FaceInRange(e.Faces[f], e.NumVerts)) {
             Prec<T>::Identity(&M);
             Prec<T>::Identity(&inv);
             continue;
         }
+        const _ZK_LFACE& tri = e.Faces[f];
         FaceMatrix<T>(&M, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]);
         const T det = Prec<T>::Determinant(&M);
         if (det != T(0)) { // a NaN determinant counts as not zero
@@ -104,8 +212,7 @@ int32_t BuildEntries(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* ite
         e.Positions = items[m].Positions;
         e.Faces = items[m].Faces;
         e.NumVerts = items[m].NumVerts;
-        // A mesh without a face array contributes no faces.
-        e.NumFaces = items[m].Faces != nullptr ? items[m].NumFaces : 0;
+        e.NumFaces = items[m].NumFaces;
         if (e.NumFaces == 0) continue;
         e.FaceMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
         e.FaceInvMatrices = static_cast<M4*>(ZK_MAlloc(sizeof(M4) * e.NumFaces));
@@ -190,12 +297,23 @@ struct Proposal {
     }
 };
 
+// The children in half h (0 lower, 1 upper) of axis k, as bits c = x + 2y + 4z.
+constexpr uint32_t kHalfChildren[3][2] = {{0x55, 0xAA}, {0x33, 0xCC}, {0x0F, 0xF0}};
+
 // Flags of faces [begin, end) of the parent's list against the children.
 template <typename T>
 void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t begin,
                uint32_t end) {
     using V3 = typename Prec<T>::V3;
     const auto* parent = BlockOf<T>(p.node);
+    // Child 0 lies in the lower half of every axis, child 7 in the upper.
+    T lo_[3][2], hi_[3][2];
+    for (int k = 0; k < 3; ++k) {
+        lo_[k][0] = Comp<T>(p.blocks[0]->Min, k);
+        hi_[k][0] = Comp<T>(p.blocks[0]->Max, k);
+        lo_[k][1] = Comp<T>(p.blocks[7]->Min, k);
+        hi_[k][1] = Comp<T>(p.blocks[7]->Max, k);
+    }
     for (uint32_t i = begin; i < end; ++i) {
         const _ZK_FACE_INDEX fi = parent->FaceList[i];
         const auto& e = entries[MeshOf(fi)];
@@ -203,11 +321,36 @@ void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t 
         const V3 a = Prec<T>::Widen(e.Positions[tri.i0]);
         const V3 b = Prec<T>::Widen(e.Positions[tri.i1]);
         const V3 c = Prec<T>::Widen(e.Positions[tri.i2]);
-        uint8_t bits = 0;
-        for (int k = 0; k < 8; ++k)
+        // The box-triangle test's first two steps settle most pairs: a
+        // vertex in the closed box gives 1, all three beyond one face 0.
+        // They are done here for the eight boxes at once, from the intervals
+        // the children share along each axis; the rest take the whole test.
+        const T va[3] = {a.x, a.y, a.z}, vb[3] = {b.x, b.y, b.z}, vc[3] = {c.x, c.y, c.z};
+        uint32_t inA = 0xFF, inB = 0xFF, inC = 0xFF, beyond = 0;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t ka = 0, kb = 0, kc = 0;
+            for (int h = 0; h < 2; ++h) {
+                const T lo = lo_[k][h], hi = hi_[k][h];
+                const uint32_t half = kHalfChildren[k][h];
+                ka |= (va[k] >= lo && va[k] <= hi) ? half : 0u;
+                kb |= (vb[k] >= lo && vb[k] <= hi) ? half : 0u;
+                kc |= (vc[k] >= lo && vc[k] <= hi) ? half : 0u;
+                if ((va[k] < lo && vb[k] < lo && vc[k] < lo) ||
+                    (va[k] > hi && vb[k] > hi && vc[k] > hi))
+                    beyond |= half;
+            }
+            inA &= ka;
+            inB &= kb;
+            inC &= kc;
+        }
+        const uint32_t inside = inA | inB | inC;
+        uint32_t bits = inside;
+        for (uint32_t rest = ~(inside | beyond) & 0xFFu; rest != 0; rest &= rest - 1) {
+            const int k = __builtin_ctz(rest);
             if (Prec<T>::CubeTriangle(&p.blocks[k]->Min, &p.blocks[k]->Max, &a, &b, &c))
-                bits = static_cast<uint8_t>(bits | (1u << k));
-        p.flags[i] = bits;
+                bits |= 1u << k;
+        }
+        p.flags[i] = static_cast<uint8_t>(bits);
     }
 }
 
@@ -420,72 +563,49 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
 
 // ---- The flat copy ----
 
-constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
-
+// Every face has its record at its global number: its mesh's first number
+// plus its own.
 template <typename T>
 struct FlatBuilder {
-    const typename Prec<T>::Space* space;
     Accel<T>* a;
-    std::vector<uint32_t> base;   // first global face number of each mesh
-    std::vector<uint32_t> record; // global face number -> record, or kNoRecord
-    uint32_t nextGroup = 0;
-    size_t nextRef = 0;
+    const uint32_t* base; // first global face number of each mesh
+    uint32_t nextGroup;
+    size_t nextRef;
 
-    uint32_t RecordOf(_ZK_FACE_INDEX fi) {
-        const uint32_t m = MeshOf(fi), f = FaceOf(fi);
-        uint32_t& r = record[base[m] + f];
-        if (r == kNoRecord) {
-            r = a->numFaces++;
-            FaceRec<T>& rec = a->faces[r];
-            const auto& inv = space->Meshes[m].FaceInvMatrices[f];
-            GatherInverse<T>(&rec, inv);
-            rec.rw = FixedPointDivisor<T>(inv);
-            rec.face = fi;
-        }
-        return r;
-    }
-
-    // A leaf's list into refs; returns its first entry.
+    // A leaf's list into refs, its length first; returns where it starts.
     uint32_t AddList(const typename Prec<T>::Pixel* b) {
-        const size_t first = nextRef;
-        if (b->FaceList != nullptr)
-            for (uint32_t i = 0; i < b->FaceCount; ++i)
-                a->refs[nextRef++] = RecordOf(b->FaceList[i]);
-        return static_cast<uint32_t>(first);
+        const size_t start = nextRef;
+        a->refs[nextRef++] = b->FaceCount;
+        for (uint32_t i = 0; i < b->FaceCount; ++i) {
+            const _ZK_FACE_INDEX fi = b->FaceList[i];
+            a->refs[nextRef++] = base[MeshOf(fi)] + FaceOf(fi);
+        }
+        return static_cast<uint32_t>(start);
     }
 
     // The children of an interior node into group g, their subtrees after.
     void Fill(HBINPIX3D node, uint32_t g) {
-        Group<T>& G = a->groups[g];
-        const uint32_t src[3] = {BinPix3D_Get_Src_X(node), BinPix3D_Get_Src_Y(node),
-                                 BinPix3D_Get_Src_Z(node)};
-        for (int k = 0; k < 3; ++k) {
-            T mn[2], mx[2];
-            ChildInterval<T>(*a, src, BinPix3D_Get_Level(node), k, mn, mx);
-            G.bmin[k][0] = mn[0];
-            G.bmax[k][0] = mx[0];
-            G.bmin[k][1] = mn[1];
-            G.bmax[k][1] = mx[1];
-        }
+        const _BINPIX3D_RES* rec = binpix::Res<3>(node);
+        Group& G = a->groups[g];
+        for (int k = 0; k < 3; ++k) G.src[k] = rec->Src[k];
+        G.level = rec->Level;
         G.leafMask = 0;
         G.nonEmpty = 0;
         for (uint32_t c = 0; c < 8; ++c) {
-            HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
-            const auto* b = child != nullptr ? BlockOf<T>(child) : nullptr;
-            a->groups[g].count[c] = 0;
+            _BINPIX3D_RES* child = rec->Children[c];
+            const auto* b = child != nullptr
+                                ? static_cast<const typename Prec<T>::Pixel*>(child->Data)
+                                : nullptr;
             a->groups[g].child[c] = 0;
-            if (b == nullptr) continue;
-            if (b->FaceCount != 0 &&
-                (BinPix3D_IsGeneratedSub(child) != 0 || b->FaceList != nullptr))
-                a->groups[g].nonEmpty |= 1u << c;
-            if (BinPix3D_IsGeneratedSub(child) != 0) {
+            if (b == nullptr || b->FaceCount == 0) continue;
+            if (child->SubMask != 0) {
                 const uint32_t sub = nextGroup++;
-                a->groups[g].count[c] = b->FaceCount;
+                a->groups[g].nonEmpty = static_cast<uint8_t>(a->groups[g].nonEmpty | (1u << c));
                 a->groups[g].child[c] = sub;
-                Fill(child, sub);
-            } else {
-                a->groups[g].leafMask |= 1u << c;
-                a->groups[g].count[c] = b->FaceList != nullptr ? b->FaceCount : 0;
+                Fill(binpix::HandleOf<3>(child), sub);
+            } else if (b->FaceList != nullptr) {
+                a->groups[g].nonEmpty = static_cast<uint8_t>(a->groups[g].nonEmpty | (1u << c));
+                a->groups[g].leafMask = static_cast<uint8_t>(a->groups[g].leafMask | (1u << c));
                 a->groups[g].child[c] = AddList(b);
             }
         }
@@ -493,27 +613,71 @@ struct FlatBuilder {
 };
 
 struct TreeCounts {
-    uint32_t interior = 0;
-    size_t refs = 0;
+    uint64_t interior = 0;
+    uint64_t refs = 0;
     uint32_t maxInteriorLevel = 0;
     uint32_t maxLevel = 0;
+    bool anyInterior = false;
+
+    void Add(const TreeCounts& o) {
+        interior += o.interior;
+        refs += o.refs;
+        maxInteriorLevel = std::max(maxInteriorLevel, o.maxInteriorLevel);
+        maxLevel = std::max(maxLevel, o.maxLevel);
+        anyInterior |= o.anyInterior;
+    }
 };
 
 template <typename T>
-void CountTree(HBINPIX3D node, TreeCounts* tc) {
-    const uint32_t level = BinPix3D_Get_Level(node);
-    tc->maxLevel = std::max(tc->maxLevel, level);
-    if (BinPix3D_IsGeneratedSub(node) == 0) {
-        const auto* b = BlockOf<T>(node);
-        if (b != nullptr && b->FaceList != nullptr) tc->refs += b->FaceCount;
+void CountTree(const _BINPIX3D_RES* rec, TreeCounts* tc) {
+    tc->maxLevel = std::max<uint32_t>(tc->maxLevel, rec->Level);
+    if (rec->SubMask == 0) {
+        const auto* b = static_cast<const typename Prec<T>::Pixel*>(rec->Data);
+        if (b != nullptr && b->FaceList != nullptr && b->FaceCount > 0)
+            tc->refs += b->FaceCount + 1;
         return;
     }
     ++tc->interior;
-    tc->maxInteriorLevel = std::max(tc->maxInteriorLevel, level);
-    for (uint32_t c = 0; c < 8; ++c) {
-        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
-        if (child != nullptr) CountTree<T>(child, tc);
+    tc->anyInterior = true;
+    tc->maxInteriorLevel = std::max<uint32_t>(tc->maxInteriorLevel, rec->Level);
+    for (uint32_t c = 0; c < 8; ++c)
+        if (const _BINPIX3D_RES* child = rec->Children[c]) CountTree<T>(child, tc);
+}
+
+// The flat copy is made in pieces on all threads: the interior nodes above
+// kTaskLevel are the top, done on the calling thread; the nodes at that level
+// (and leaves above it) are tasks, each counted, then filled into its own
+// ranges of groups and lists.
+constexpr uint32_t kTaskLevel = 3;
+
+struct FlatTask {
+    HBINPIX3D node;
+    TreeCounts counts;
+    uint32_t groupBase; // the task's first group (its own when it is interior)
+    uint64_t refBase;
+};
+
+struct FlatTop {
+    HBINPIX3D node;
+    int64_t child[8]; // >= 0: a top node; < 0: task -(child + 1); kNoChild
+};
+constexpr int64_t kNoChild = INT64_MIN;
+
+int64_t CollectFlat(HBINPIX3D node, std::vector<FlatTop>* top, std::vector<FlatTask>* tasks) {
+    const _BINPIX3D_RES* rec = binpix::Res<3>(node);
+    if (rec->SubMask == 0 || rec->Level >= kTaskLevel) {
+        tasks->push_back({node, {}, 0, 0});
+        return -static_cast<int64_t>(tasks->size());
     }
+    const size_t i = top->size();
+    top->push_back({node, {}});
+    for (uint32_t c = 0; c < 8; ++c) {
+        const int64_t id = rec->Children[c] != nullptr
+                               ? CollectFlat(binpix::HandleOf<3>(rec->Children[c]), top, tasks)
+                               : kNoChild;
+        (*top)[i].child[c] = id;
+    }
+    return static_cast<int64_t>(i);
 }
 
 // The scene lies where the cheap box tests of the queries hold: finite,
@@ -532,51 +696,75 @@ bool MarginsValid(const typename Prec<T>::Space* s, uint32_t maxLevel) {
     return smallest * Prec<T>::kMargin >= Prec<T>::kMinMargin;
 }
 
+// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
+// allocation to free. Null when memory runs out.
+template <typename E>
+E* AlignedArray(uint64_t n, void** block) {
+    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
+    if (*block == nullptr) return nullptr;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
+    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
+}
+
 template <typename T>
 void FreeAccel(Accel<T>* a) {
     if (a == nullptr) return;
-    ZK_MFree(a->groups);
+    ZK_MFree(a->groupsBlock);
     ZK_MFree(a->refs);
     ZK_MFree(a->facesBlock);
     ZK_MFree(a);
 }
 
 template <typename T>
-int32_t BuildAccel(typename Prec<T>::Space* space) {
+int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
+    using Pixel = typename Prec<T>::Pixel;
     if (space->Root == nullptr) return ZK_CSPACE_OK;
-    TreeCounts tc;
-    CountTree<T>(space->Root, &tc);
-    if (tc.refs > 0xFFFFFFFFu) return ZK_CSPACE_E_ALLOC; // list starts are 32-bit
+    std::vector<FlatTop> top;
+    std::vector<FlatTask> tasks;
+    CollectFlat(space->Root, &top, &tasks);
+    ParallelFor(tasks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            CountTree<T>(binpix::Res<3>(tasks[i].node), &tasks[i].counts);
+    });
+    TreeCounts total;
+    total.interior = top.size();
+    total.anyInterior = !top.empty();
+    for (const FlatTop& t : top)
+        total.maxInteriorLevel = std::max(total.maxInteriorLevel, BinPix3D_Get_Level(t.node));
+    uint64_t nextGroup = top.size();
+    for (FlatTask& t : tasks) {
+        t.groupBase = static_cast<uint32_t>(nextGroup);
+        t.refBase = total.refs;
+        nextGroup += t.counts.interior;
+        total.Add(t.counts);
+    }
+    // Groups and list starts are 32-bit.
+    if (total.interior > 0xFFFFFFFFu || total.refs > 0xFFFFFFFFu) return ZK_CSPACE_E_ALLOC;
+
     auto* a = static_cast<Accel<T>*>(ZK_CAlloc(1, sizeof(Accel<T>)));
     if (a == nullptr) return ZK_CSPACE_E_ALLOC;
     space->Accel = reinterpret_cast<typename Prec<T>::AccelC*>(a);
-
-    FlatBuilder<T> fb{space, a, {}, {}};
+    std::vector<uint32_t> base(space->NumMeshes);
     uint64_t totalFaces = 0;
     for (uint32_t m = 0; m < space->NumMeshes; ++m) {
-        fb.base.push_back(static_cast<uint32_t>(totalFaces));
+        base[m] = static_cast<uint32_t>(totalFaces);
         totalFaces += space->Meshes[m].NumFaces;
     }
-    fb.record.assign(totalFaces, kNoRecord);
-    if (tc.interior > 0) {
-        a->groups = static_cast<Group<T>*>(ZK_MAlloc(sizeof(Group<T>) * tc.interior));
+    if (total.interior > 0) {
+        a->groups = AlignedArray<Group>(total.interior, &a->groupsBlock);
         if (a->groups == nullptr) return ZK_CSPACE_E_ALLOC;
     }
-    if (tc.refs > 0) {
-        a->refs = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * tc.refs));
-        const size_t distinct = std::min<size_t>(tc.refs, totalFaces);
-        a->facesBlock = ZK_MAlloc(sizeof(FaceRec<T>) * distinct + alignof(FaceRec<T>));
-        if (a->refs == nullptr || a->facesBlock == nullptr) return ZK_CSPACE_E_ALLOC;
-        const uintptr_t p = reinterpret_cast<uintptr_t>(a->facesBlock);
-        const uintptr_t align = alignof(FaceRec<T>);
-        a->faces = reinterpret_cast<FaceRec<T>*>((p + align - 1) & ~(align - 1));
+    if (total.refs > 0) {
+        a->refs = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * total.refs));
+        a->faces = AlignedArray<FaceRec<T>>(totalFaces, &a->facesBlock);
+        if (a->refs == nullptr || a->faces == nullptr) return ZK_CSPACE_E_ALLOC;
     }
-    a->numGroups = tc.interior;
-    a->numRefs = tc.refs;
-    a->hasInterior = tc.interior > 0;
-    a->maxInteriorLevel = tc.maxInteriorLevel;
-    a->boxMarginsValid = MarginsValid<T>(space, tc.maxLevel);
-
+    a->numGroups = static_cast<uint32_t>(total.interior);
+    a->numRefs = total.refs;
+    a->numFaces = static_cast<uint32_t>(totalFaces);
+    a->hasInterior = total.anyInterior;
+    a->maxInteriorLevel = total.maxInteriorLevel;
+    a->boxMarginsValid = MarginsValid<T>(space, total.maxLevel);
     const auto* root = BlockOf<T>(space->Root);
     for (int k = 0; k < 3; ++k) {
         a->offset[k] = Comp<T>(space->Offset, k);
@@ -584,15 +772,64 @@ int32_t BuildAccel(typename Prec<T>::Space* space) {
         a->rootMn[k] = Comp<T>(root->Min, k);
         a->rootMx[k] = Comp<T>(root->Max, k);
     }
-    a->rootCount = root->FaceCount;
-    a->rootIsLeaf = !a->hasInterior;
-    if (a->hasInterior) {
-        a->rootChild = fb.nextGroup++;
-        fb.Fill(space->Root, a->rootChild);
-    } else {
-        if (root->FaceList == nullptr) a->rootCount = 0;
-        a->rootChild = fb.AddList(root);
+
+    // The face records, then the tasks' groups and lists, then the top.
+    if (a->faces != nullptr) {
+        ParallelFor(totalFaces, 4096, threads, [&](size_t b, size_t e) {
+            uint32_t m = 0;
+            for (size_t g = b; g < e; ++g) {
+                while (m + 1 < space->NumMeshes && g >= base[m + 1]) ++m;
+                const uint32_t f = static_cast<uint32_t>(g - base[m]);
+                const auto& entry = space->Meshes[m];
+                if (entry.FaceValid[f] != 1) continue;
+                FaceRec<T>& rec = a->faces[g];
+                GatherInverse<T>(&rec, entry.FaceInvMatrices[f]);
+                rec.rw = FixedPointDivisor<T>(entry.FaceInvMatrices[f]);
+                rec.face = ZK_FaceIndex_MF(static_cast<int32_t>(m), static_cast<int32_t>(f));
+            }
+        });
     }
+    ParallelFor(tasks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            const FlatTask& t = tasks[i];
+            FlatBuilder<T> fb{a, base.data(), t.groupBase + 1, t.refBase};
+            const _BINPIX3D_RES* rec = binpix::Res<3>(t.node);
+            const auto* blk = static_cast<const Pixel*>(rec->Data);
+            if (rec->SubMask != 0)
+                fb.Fill(t.node, t.groupBase);
+            else if (blk != nullptr && blk->FaceList != nullptr && blk->FaceCount > 0)
+                fb.AddList(blk);
+        }
+    });
+    for (size_t i = 0; i < top.size(); ++i) {
+        const _BINPIX3D_RES* rec = binpix::Res<3>(top[i].node);
+        Group& G = a->groups[i];
+        for (int k = 0; k < 3; ++k) G.src[k] = rec->Src[k];
+        G.level = rec->Level;
+        G.leafMask = 0;
+        G.nonEmpty = 0;
+        for (uint32_t c = 0; c < 8; ++c) {
+            G.child[c] = 0;
+            const int64_t id = top[i].child[c];
+            const _BINPIX3D_RES* child = rec->Children[c];
+            const auto* b = child != nullptr ? static_cast<const Pixel*>(child->Data) : nullptr;
+            if (id == kNoChild || b == nullptr || b->FaceCount == 0) continue;
+            if (id >= 0) {
+                G.child[c] = static_cast<uint32_t>(id);
+            } else if (child->SubMask != 0) {
+                G.child[c] = tasks[static_cast<size_t>(-id - 1)].groupBase;
+            } else if (b->FaceList != nullptr) {
+                G.child[c] = static_cast<uint32_t>(tasks[static_cast<size_t>(-id - 1)].refBase);
+                G.leafMask = static_cast<uint8_t>(G.leafMask | (1u << c));
+            } else {
+                continue;
+            }
+            G.nonEmpty = static_cast<uint8_t>(G.nonEmpty | (1u << c));
+        }
+    }
+    a->rootIsLeaf = !a->hasInterior;
+    a->rootHasFaces = a->rootIsLeaf && root->FaceList != nullptr && root->FaceCount > 0;
+    a->rootChild = 0; // the first top group, or the root's list at the start of refs
     return ZK_CSPACE_OK;
 }
 
@@ -645,8 +882,10 @@ typename Prec<T>::Space* Create(typename Prec<T>::Space* space, const _ZK_MESH_R
     bool ok = false;
     try {
         threads = BuildThreads(threads);
+        PoolScope pool(threads);
         ok = BuildEntries<T>(space, items, count, threads) == ZK_CSPACE_OK &&
-             GenerateSpace<T>(space, passes, threads) >= 0 && BuildAccel<T>(space) == ZK_CSPACE_OK;
+             GenerateSpace<T>(space, passes, threads) >= 0 &&
+             BuildAccel<T>(space, threads) == ZK_CSPACE_OK;
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -169,20 +169,17 @@ struct alignas(64) FaceRec {
     _ZK_FACE_INDEX face;
 };
 
-// The eight children of one interior node. Their boxes share intervals:
-// along axis k, the children in half h (h = bit k of the child number: 0
-// lower, 1 upper) span [bmin[k][h], bmax[k][h]], the values of the
-// children's data blocks. count is a child's FaceCount (0:
-// never a candidate); child the group of an interior child's own children, or
-// the start of a leaf's face list in Accel::refs.
-template <typename T>
-struct Group {
-    alignas(2 * sizeof(T)) T bmin[3][2]; // per axis: the lower, upper half's minimum
-    alignas(2 * sizeof(T)) T bmax[3][2]; // and maximum
-    uint32_t count[8];
+// The eight children of one interior node, in one cache line. Their boxes
+// are not stored: ChildIntervals2 computes them from the node's cell exactly
+// as the build computed the children's blocks. child[i] is the group of an
+// interior child's own children, or where a leaf's list starts in
+// Accel::refs (its length, then its faces).
+struct alignas(64) Group {
+    uint32_t src[3];  // the node's cell coordinates
+    uint8_t level;    // the node's level
+    uint8_t leafMask; // bit i: child i is a leaf
+    uint8_t nonEmpty; // bit i: child i holds faces
     uint32_t child[8];
-    uint32_t leafMask; // bit i: child i is a leaf
-    uint32_t nonEmpty; // bit i: child i is a candidate when the ray meets it
 };
 
 // Everything the fast query reads besides the mesh entries. All arrays come
@@ -192,15 +189,16 @@ struct Accel {
     T offset[3], scale[3]; // the space's Offset and Scale
     T rootMn[3];
     T rootMx[3];
-    uint32_t rootCount;
     bool rootIsLeaf;
+    bool rootHasFaces;
     uint32_t rootChild;        // the root's group, or the start of its face list
     uint32_t maxInteriorLevel; // deepest level of an interior node
     bool hasInterior;
     bool boxMarginsValid; // the scene is in the range the cheap box tests assume
-    Group<T>* groups;
+    Group* groups;
+    void* groupsBlock; // the allocation groups is aligned within
     uint32_t numGroups;
-    uint32_t* refs; // leaf face lists: indices into faces
+    uint32_t* refs; // leaf face lists, each its length and then indices into faces
     size_t numRefs;
     FaceRec<T>* faces;
     uint32_t numFaces;

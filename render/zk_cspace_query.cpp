@@ -14,30 +14,6 @@
 
 using namespace cspace;
 
-#ifdef CSPACE_STATS
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <vector>
-struct CsStats {
-    std::atomic<uint64_t> rays{0}, groups{0}, cls{0}, unsure{0}, leaves{0}, faces{0}, faceHits{0},
-        repeats{0}, leafCycles{0}, queryCycles{0};
-    ~CsStats() {
-        std::fprintf(stderr,
-                     "per ray: groups %.2f classify %.2f unsure %.3f leaves %.2f faces %.2f hits "
-                     "%.2f repeats %.2f\n",
-                     groups / double(rays), cls / double(rays), unsure / double(rays),
-                     leaves / double(rays), faces / double(rays), faceHits / double(rays),
-                     repeats / double(rays));
-        std::fprintf(stderr, "cycles per ray: query %.0f leaves %.0f\n", queryCycles / double(rays),
-                     leafCycles / double(rays));
-    }
-} g_cs;
-#define CS_COUNT(x, n) g_cs.x.fetch_add(n, std::memory_order_relaxed)
-#else
-#define CS_COUNT(x, n) ((void)0)
-#endif
-
 namespace {
 
 template <typename T>
@@ -155,58 +131,61 @@ struct RayCtx {
 template <typename T>
 bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
     if (kind != kBoxUnsure) return kind == kBoxHit;
-    CS_COUNT(unsure, 1);
     const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
     return Prec<T>::RayCube(&c.box.pos, &c.box.dir, &a, &b) != 0;
 }
 
 template <typename T>
-_ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t first, uint32_t count, Hit<T>* out) {
+_ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
     const Accel<T>& A = *c.accel;
-    CS_COUNT(leaves, 1);
-    CS_COUNT(faces, count);
-    T best = Prec<T>::kNearestStart;
-    _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
-    const uint32_t* refs = A.refs + first;
+    const uint32_t count = A.refs[list];
+    const uint32_t* refs = A.refs + list + 1;
     for (uint32_t i = 0; i < count; ++i) __builtin_prefetch(&A.faces[refs[i]]);
+    // The ray in locals, which the writes below cannot touch.
+    const T o[3] = {c.box.o[0], c.box.o[1], c.box.o[2]};
+    const T d[3] = {c.box.d[0], c.box.d[1], c.box.d[2]};
+    T best = Prec<T>::kNearestStart, bestPos[3] = {0, 0, 0};
+    _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
     for (uint32_t i = 0; i < count; ++i) {
         const FaceRec<T>& r = A.faces[refs[i]];
         T rw = r.rw;
         if (rw != rw) {
             const auto& e = c.space->Meshes[MeshOf(r.face)];
-            rw = PointDivisor<T>(c.box.o, e.FaceInvMatrices[FaceOf(r.face)]);
+            rw = PointDivisor<T>(o, e.FaceInvMatrices[FaceOf(r.face)]);
         }
         T u, v;
-        if (!RayFaceCoords<T>(c.box.o, c.box.d, r, rw, &u, &v)) continue;
-        CS_COUNT(faceHits, 1);
+        if (!RayFaceCoords<T>(o, d, r, rw, &u, &v)) continue;
         const auto& e = c.space->Meshes[MeshOf(r.face)];
         T dist, p[3];
-        FacePoint<T>(e.FaceMatrices[FaceOf(r.face)], u, v, c.box.o, &dist, p);
+        FacePoint<T>(e.FaceMatrices[FaceOf(r.face)], u, v, o, &dist, p);
         if (dist < best && dist >= Prec<T>::kMinHit) {
             best = dist;
             found = r.face;
-            out->pos[0] = p[0];
-            out->pos[1] = p[1];
-            out->pos[2] = p[2];
+            bestPos[0] = p[0];
+            bestPos[1] = p[1];
+            bestPos[2] = p[2];
         }
     }
-    if (found != ZK_FACE_INDEX_NONE) out->depth = best;
+    if (found != ZK_FACE_INDEX_NONE) {
+        out->depth = best;
+        out->pos[0] = bestPos[0];
+        out->pos[1] = bestPos[1];
+        out->pos[2] = bestPos[2];
+    }
     return found;
 }
 
 template <typename T>
 _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
-    const Group<T>& G = c.accel->groups[g];
-    CS_COUNT(groups, 1);
+    const Group& G = c.accel->groups[g];
     // Per axis, the lower and upper children's intervals (lane h for half
     // h), their slabs and their centres' offsets from the start.
     V2<T> mn[3], mx[3], cd[3];
     Slab2<T> slab[3];
     for (int k = 0; k < 3; ++k) {
-        std::memcpy(&mn[k], G.bmin[k], sizeof mn[k]);
-        std::memcpy(&mx[k], G.bmax[k], sizeof mx[k]);
+        ChildIntervals2<T>(*c.accel, G, k, &mn[k], &mx[k]);
         slab[k] = AxisSlab2<T>(c.box, k, mn[k], mx[k], mu2);
-        cd[k] = (mn[k] + mx[k]) * Splat<T>(T(0.5)) - Splat<T>(c.box.o[k]);
+        cd[k] = (mn[k] + mx[k]) * Splat<T>(T(0.5)) - c.box.oV[k];
     }
     uint32_t miss, hit;
     if (c.box.allUsable) {
@@ -226,10 +205,17 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
         uint8_t kind;
     } cand[8];
     int n = 0;
+    // What the candidates' searches read first.
+    for (uint32_t left = G.nonEmpty & ~miss; left != 0; left &= left - 1) {
+        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
+        if ((G.leafMask >> i) & 1u)
+            __builtin_prefetch(&c.accel->refs[G.child[i]]);
+        else
+            __builtin_prefetch(&c.accel->groups[G.child[i]]);
+    }
     for (uint32_t left = G.nonEmpty & ~miss; left != 0; left &= left - 1) {
         const uint8_t i = static_cast<uint8_t>(__builtin_ctz(left));
         const int hx = i & 1, hy = (i >> 1) & 1, hz = (i >> 2) & 1;
-        CS_COUNT(cls, 1);
         // The squared distance of the centre, summed as HX3DVec3DistanceSqr does.
         const T dist = sq[0][hx] + sq[1][hy] + sq[2][hz];
         // Stable insertion: after every candidate at the same distance.
@@ -249,13 +235,7 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
         Hit<T> h;
         _ZK_FACE_INDEX f;
         if ((G.leafMask >> i) & 1u) {
-#ifdef CSPACE_STATS
-            const uint64_t t0 = __builtin_ia32_rdtsc();
-#endif
-            f = FastLeaf<T>(c, G.child[i], G.count[i], &h);
-#ifdef CSPACE_STATS
-            CS_COUNT(leafCycles, __builtin_ia32_rdtsc() - t0);
-#endif
+            f = FastLeaf<T>(c, G.child[i], &h);
         } else {
             // Margin2 of the child's box, from the offsets at hand.
             const T l = T(1.5) * (bmx[0] - bmn[0]) + std::fabs(cd[0][hx]) + std::fabs(cd[1][hy]) +
@@ -283,7 +263,6 @@ bool FastRay(const typename Prec<T>::Ray& r) {
 template <typename T>
 _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
                           const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude, Hit<T>* out) {
-    CS_COUNT(rays, 1);
 
     RayCtx<T> c;
     c.space = s;
@@ -294,7 +273,8 @@ _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
     const T mu2 = Margin2<T>(c.box, a->rootMn, a->rootMx);
     if (!BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
         return ZK_FACE_INDEX_NONE;
-    if (a->rootIsLeaf) return FastLeaf<T>(c, a->rootChild, a->rootCount, out);
+    if (a->rootIsLeaf)
+        return a->rootHasFaces ? FastLeaf<T>(c, a->rootChild, out) : ZK_FACE_INDEX_NONE;
     return FastGroup<T>(c, a->rootChild, mu2, out);
 }
 
@@ -315,13 +295,7 @@ _ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3*
     Hit<T> h;
     _ZK_FACE_INDEX f;
     if (a != nullptr && a->boxMarginsValid && !mayStop && FastRay<T>(r)) {
-#ifdef CSPACE_STATS
-        const uint64_t t0 = __builtin_ia32_rdtsc();
-#endif
         f = FastSearch<T>(space, a, r, exclude, &h);
-#ifdef CSPACE_STATS
-        CS_COUNT(queryCycles, __builtin_ia32_rdtsc() - t0);
-#endif
     } else {
         const auto* b = BlockOf<T>(space->Root);
         if (b == nullptr || !Prec<T>::RayCube(&r.Pos, &r.Dir, &b->Min, &b->Max))
@@ -340,7 +314,7 @@ int32_t IntersectFace(const typename Prec<T>::Space* space, T* outDepth,
     const uint32_t m = MeshOf(face), f = FaceOf(face);
     if (m >= space->NumMeshes) return 0;
     const auto& e = space->Meshes[m];
-    if (f >= e.NumFaces || e.Positions == nullptr) return 0;
+    if (f >= e.NumFaces || e.Positions == nullptr || e.Faces == nullptr) return 0;
     const _ZK_LFACE& tri = e.Faces[f];
     auto ok = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < e.NumVerts; };
     if (!ok(tri.i0) || !ok(tri.i1) || !ok(tri.i2)) return 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,29 @@ TYPED_TEST(CSpaceBoth, DegenerateAndOutOfRangeFacesAreNeverReturned) {
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(0, 4)), 0);
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(0, 5)), 0);
     EXPECT_EQ(P::Face(&b.s, &d, &p, &down, ZK_FaceIndex_MF(1, 0)), 0);
+}
+
+TYPED_TEST(CSpaceBoth, ItemsWithoutArraysHoldNoTriangles) {
+    using P = TypeParam;
+    using T = typename P::T;
+    const Mesh tri = Triangles({{0, 0, 0, 1, 0, 0, 0, 1, 0}});
+    const std::vector<_ZK_LFACE> faces(4, _ZK_LFACE{0, 1, 2});
+    // Faces without positions, and a face count without faces.
+    const _ZK_MESH_RAW_F32 items[3] = {
+        {nullptr, faces.data(), 3, 4}, {tri.pos.data(), nullptr, 3, 5}, tri.Raw()};
+    typename P::Space s{};
+    ASSERT_EQ(P::Create(&s, items, 3, 15, 1), &s);
+    EXPECT_EQ(s.Meshes[0].NumFaces, 4u);
+    EXPECT_EQ(s.Meshes[1].NumFaces, 5u);
+    for (uint32_t m = 0; m < 2; ++m)
+        for (uint32_t f = 0; f < s.Meshes[m].NumFaces; ++f) EXPECT_EQ(s.Meshes[m].FaceValid[f], 0);
+    const typename P::Ray r{{T(0.25), T(0.25), T(1)}, {0, 0, T(-1)}};
+    EXPECT_EQ(Query<P>(s, r).face, ZK_FaceIndex_MF(2, 0));
+    T d;
+    typename P::V3 p;
+    EXPECT_EQ(P::Face(&s, &d, &p, &r, ZK_FaceIndex_MF(0, 0)), 0);
+    EXPECT_EQ(P::Face(&s, &d, &p, &r, ZK_FaceIndex_MF(1, 0)), 0);
+    P::Release(&s);
 }
 
 TYPED_TEST(CSpaceBoth, SecondMeshFaceIndexNamesTheSameTriangle) {
@@ -880,6 +904,31 @@ TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {
     }
 }
 
+// Any number of threads may query one space at once.
+TEST(CSpaceThreads, ConcurrentQueriesGiveTheSequentialAnswers) {
+    Rng rng(16);
+    const Mesh m = cspace_test::BumpySphere(8000);
+    Built<P64> b({&m});
+    ASSERT_NE(b.ok, nullptr);
+    const double lo[3] = {-1.2, -1.2, -1.2}, hi[3] = {1.2, 1.2, 1.2};
+    const std::vector<cspace_test::Ray> rays = cspace_test::RandomRays(rng, 4000, lo, hi);
+    std::vector<Answer<P64>> want(rays.size());
+    for (size_t i = 0; i < rays.size(); ++i) want[i] = Query<P64>(b.s, MakeRay<P64>(rays[i]));
+    std::vector<std::vector<Answer<P64>>> got(4, std::vector<Answer<P64>>(rays.size()));
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < rays.size(); ++i) {
+                const size_t k = (i + t * 997) % rays.size();
+                got[t][k] = Query<P64>(b.s, MakeRay<P64>(rays[k]), ZK_FACE_INDEX_NONE, 15);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t t = 0; t < got.size(); ++t)
+        for (size_t i = 0; i < rays.size(); ++i)
+            ASSERT_TRUE(Same(got[t][i], want[i])) << "thread " << t << " ray " << i;
+}
+
 // ---- The build ----
 
 template <typename P>
@@ -915,6 +964,60 @@ TEST(CSpaceBuild, TreeDoesNotDependOnTheThreadCount) {
                               n * sizeof(_ZK_MAT4X4_F64)),
                   0);
     }
+}
+
+// Every node's box is the one ZK_CSpace__CalcPixelMinMax_f64 gives it, and
+// every child's list is exactly the faces of its parent's list that the
+// box-triangle test puts in the child's box, in the parent's order.
+void ExpectListsFollowTheBoxTest(const _ZK_CSPACE_F64& s, HBINPIX3D node,
+                                 const std::vector<_ZK_FACE_INDEX>& list, int* checked) {
+    const auto* b = Block<P64>(node);
+    ASSERT_NE(b, nullptr);
+    _ZK_CSPACE_PIXEL_F64 want{};
+    ZK_CSpace__CalcPixelMinMax_f64(&want, node, &s.Scale, &s.Offset, ZK_CSPACE_NODE_BIAS);
+    ASSERT_EQ(std::memcmp(&want.Min, &b->Min, sizeof want.Min), 0);
+    ASSERT_EQ(std::memcmp(&want.Max, &b->Max, sizeof want.Max), 0);
+    ASSERT_EQ(b->FaceCount, list.size());
+    ++*checked;
+    if (BinPix3D_IsGeneratedSub(node) == 0) {
+        ASSERT_EQ(b->FaceList == nullptr, list.empty());
+        if (!list.empty()) {
+            ASSERT_EQ(std::memcmp(b->FaceList, list.data(), list.size() * sizeof list[0]), 0);
+        }
+        return;
+    }
+    for (uint32_t c = 0; c < 8; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
+        const auto* cb = Block<P64>(child);
+        std::vector<_ZK_FACE_INDEX> sub;
+        for (_ZK_FACE_INDEX f : list) {
+            const auto& e = s.Meshes[static_cast<uint32_t>(f)];
+            const _ZK_LFACE& t = e.Faces[static_cast<uint64_t>(f) >> 32];
+            const _ZK_VEC3D_F64 v[3] = {
+                {e.Positions[t.i0].x, e.Positions[t.i0].y, e.Positions[t.i0].z},
+                {e.Positions[t.i1].x, e.Positions[t.i1].y, e.Positions[t.i1].z},
+                {e.Positions[t.i2].x, e.Positions[t.i2].y, e.Positions[t.i2].z}};
+            if (HX3DCubeIntersectTriangle_f64(&cb->Min, &cb->Max, &v[0], &v[1], &v[2]))
+                sub.push_back(f);
+        }
+        ExpectListsFollowTheBoxTest(s, child, sub, checked);
+    }
+}
+
+TEST(CSpaceBuild, NodeListsFollowTheBoxTriangleTest) {
+    Rng rng(15);
+    const Mesh a = cspace_test::BumpySphere(3000);
+    const Mesh b = cspace_test::RandomSoup(rng, 1500, -1.2, 1.2, 0.3);
+    Built<P64> built({&a, &b}, 15, 4);
+    ASSERT_NE(built.ok, nullptr);
+    std::vector<_ZK_FACE_INDEX> all;
+    for (uint32_t m = 0; m < 2; ++m)
+        for (uint32_t f = 0; f < built.s.Meshes[m].NumFaces; ++f)
+            if (built.s.Meshes[m].FaceValid[f])
+                all.push_back(ZK_FaceIndex_MF(int32_t(m), int32_t(f)));
+    int checked = 0;
+    ExpectListsFollowTheBoxTest(built.s, built.s.Root, all, &checked);
+    EXPECT_GT(checked, 1000);
 }
 
 TEST(CSpaceBuild, FaceMatricesAndTheirInverses) {

@@ -1,5 +1,6 @@
 // Collision space speed: building over generated closed meshes of about
-// 10 k, 100 k and 1 M triangles (all threads and one), and nearest-hit
+// 10 k, 100 k and 1 M triangles (all threads and one; the release is not
+// timed), and nearest-hit
 // camera queries on them, on one thread: the primary rays of a camera that
 // frames the mesh and rays from random points inside its bounding box in
 // random directions. With Embree 3 installed, the same rays through
@@ -53,7 +54,9 @@ void BM_Build(benchmark::State& state) {
         _ZK_CSPACE_F64 space{};
         if (ZK_CSpace__Create_f64(&space, &item, 1, ZK_CSPACE_RENDER_PASSES, threads) == nullptr)
             state.SkipWithError("build failed");
+        state.PauseTiming();
         ZK_CSpace_Release_f64(&space);
+        state.ResumeTiming();
     }
     state.counters["triangles"] = double(mesh.faces.size());
     state.SetItemsProcessed(state.iterations() * int64_t(mesh.faces.size()));
