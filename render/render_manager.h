@@ -43,7 +43,7 @@ enum class TRenderResult : int32_t {
 // precision.
 uint8_t __convert_ch_bygamma(float v);
 
-class TRenderManager : public _I_RENDER_MANAGER {
+class TRenderManager final : public _I_RENDER_MANAGER {
 public:
     // renderWindow is the window that shows the image (kept, not used here).
     explicit TRenderManager(HPLATFORM_WINDOW renderWindow = nullptr);
