@@ -563,6 +563,37 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
 
 // ---- The flat copy ----
 
+// What a group holds for one child: nothing (no faces), the group of its
+// children, or its face list.
+enum class ChildKind { kNone, kGroup, kList };
+
+template <typename T>
+ChildKind KindOf(const _BINPIX3D_RES* child) {
+    const auto* b =
+        child != nullptr ? static_cast<const typename Prec<T>::Pixel*>(child->Data) : nullptr;
+    if (b == nullptr || b->FaceCount == 0) return ChildKind::kNone;
+    if (child->SubMask != 0) return ChildKind::kGroup;
+    return b->FaceList != nullptr ? ChildKind::kList : ChildKind::kNone;
+}
+
+// Group G of the children of node rec; index(c, kind) gives child c's group
+// or the start of its list.
+template <typename T, typename F>
+void FillGroup(Group* G, const _BINPIX3D_RES* rec, const F& index) {
+    for (int k = 0; k < 3; ++k) G->src[k] = rec->Src[k];
+    G->level = rec->Level;
+    G->leafMask = 0;
+    G->nonEmpty = 0;
+    for (uint32_t c = 0; c < 8; ++c) {
+        G->child[c] = 0;
+        const ChildKind kind = KindOf<T>(rec->Children[c]);
+        if (kind == ChildKind::kNone) continue;
+        G->child[c] = index(c, kind);
+        G->nonEmpty = static_cast<uint8_t>(G->nonEmpty | (1u << c));
+        if (kind == ChildKind::kList) G->leafMask = static_cast<uint8_t>(G->leafMask | (1u << c));
+    }
+}
+
 // Every face has its record at its global number: its mesh's first number
 // plus its own.
 template <typename T>
@@ -584,31 +615,15 @@ struct FlatBuilder {
     }
 
     // The children of an interior node into group g, their subtrees after.
-    void Fill(HBINPIX3D node, uint32_t g) {
-        const _BINPIX3D_RES* rec = binpix::Res<3>(node);
-        Group& G = a->groups[g];
-        for (int k = 0; k < 3; ++k) G.src[k] = rec->Src[k];
-        G.level = rec->Level;
-        G.leafMask = 0;
-        G.nonEmpty = 0;
-        for (uint32_t c = 0; c < 8; ++c) {
-            _BINPIX3D_RES* child = rec->Children[c];
-            const auto* b = child != nullptr
-                                ? static_cast<const typename Prec<T>::Pixel*>(child->Data)
-                                : nullptr;
-            a->groups[g].child[c] = 0;
-            if (b == nullptr || b->FaceCount == 0) continue;
-            if (child->SubMask != 0) {
-                const uint32_t sub = nextGroup++;
-                a->groups[g].nonEmpty = static_cast<uint8_t>(a->groups[g].nonEmpty | (1u << c));
-                a->groups[g].child[c] = sub;
-                Fill(binpix::HandleOf<3>(child), sub);
-            } else if (b->FaceList != nullptr) {
-                a->groups[g].nonEmpty = static_cast<uint8_t>(a->groups[g].nonEmpty | (1u << c));
-                a->groups[g].leafMask = static_cast<uint8_t>(a->groups[g].leafMask | (1u << c));
-                a->groups[g].child[c] = AddList(b);
-            }
-        }
+    void Fill(const _BINPIX3D_RES* rec, uint32_t g) {
+        FillGroup<T>(&a->groups[g], rec, [&](uint32_t c, ChildKind kind) {
+            const _BINPIX3D_RES* child = rec->Children[c];
+            if (kind == ChildKind::kList)
+                return AddList(static_cast<const typename Prec<T>::Pixel*>(child->Data));
+            const uint32_t sub = nextGroup++;
+            Fill(child, sub);
+            return sub;
+        });
     }
 };
 
@@ -794,38 +809,19 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
             const FlatTask& t = tasks[i];
             FlatBuilder<T> fb{a, base.data(), t.groupBase + 1, t.refBase};
             const _BINPIX3D_RES* rec = binpix::Res<3>(t.node);
-            const auto* blk = static_cast<const Pixel*>(rec->Data);
             if (rec->SubMask != 0)
-                fb.Fill(t.node, t.groupBase);
-            else if (blk != nullptr && blk->FaceList != nullptr && blk->FaceCount > 0)
-                fb.AddList(blk);
+                fb.Fill(rec, t.groupBase);
+            else if (KindOf<T>(rec) == ChildKind::kList)
+                fb.AddList(static_cast<const Pixel*>(rec->Data));
         }
     });
     for (size_t i = 0; i < top.size(); ++i) {
-        const _BINPIX3D_RES* rec = binpix::Res<3>(top[i].node);
-        Group& G = a->groups[i];
-        for (int k = 0; k < 3; ++k) G.src[k] = rec->Src[k];
-        G.level = rec->Level;
-        G.leafMask = 0;
-        G.nonEmpty = 0;
-        for (uint32_t c = 0; c < 8; ++c) {
-            G.child[c] = 0;
+        FillGroup<T>(&a->groups[i], binpix::Res<3>(top[i].node), [&](uint32_t c, ChildKind kind) {
             const int64_t id = top[i].child[c];
-            const _BINPIX3D_RES* child = rec->Children[c];
-            const auto* b = child != nullptr ? static_cast<const Pixel*>(child->Data) : nullptr;
-            if (id == kNoChild || b == nullptr || b->FaceCount == 0) continue;
-            if (id >= 0) {
-                G.child[c] = static_cast<uint32_t>(id);
-            } else if (child->SubMask != 0) {
-                G.child[c] = tasks[static_cast<size_t>(-id - 1)].groupBase;
-            } else if (b->FaceList != nullptr) {
-                G.child[c] = static_cast<uint32_t>(tasks[static_cast<size_t>(-id - 1)].refBase);
-                G.leafMask = static_cast<uint8_t>(G.leafMask | (1u << c));
-            } else {
-                continue;
-            }
-            G.nonEmpty = static_cast<uint8_t>(G.nonEmpty | (1u << c));
-        }
+            if (id >= 0) return static_cast<uint32_t>(id);
+            const FlatTask& t = tasks[static_cast<size_t>(-id - 1)];
+            return kind == ChildKind::kGroup ? t.groupBase : static_cast<uint32_t>(t.refBase);
+        });
     }
     a->rootIsLeaf = !a->hasInterior;
     a->rootHasFaces = a->rootIsLeaf && root->FaceList != nullptr && root->FaceCount > 0;
