@@ -90,3 +90,14 @@ function(torvane_check_engine_has_no_qt)
         endwhile()
     endforeach()
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt (the
+# tools and benchmarks, one per subfolder).
+function(torvane_add_subfolders)
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(d IN LISTS dirs)
+        if(IS_DIRECTORY "${d}" AND EXISTS "${d}/CMakeLists.txt")
+            add_subdirectory("${d}")
+        endif()
+    endforeach()
+endfunction()

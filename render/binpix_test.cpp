@@ -406,7 +406,7 @@ TYPED_TEST(BinPix, FailedAllocationsLeaveTheTreeUnchanged) {
     using Rec = _BINPIX_RES<TypeParam::D>;
     typename TypeParam::H created = this->root_;
     int32_t partial = 0, afterRefill = 0;
-    bool exhausted = false;
+    bool exhausted = false, tooFew = false;
     std::vector<void*> blocks;
     blocks.reserve(1u << 20);
     {
@@ -419,7 +419,10 @@ TYPED_TEST(BinPix, FailedAllocationsLeaveTheTreeUnchanged) {
                 blocks.push_back(b);
             }
             exhausted = blocks.size() < blocks.capacity();
-            if (exhausted) {
+            // The steps below hand back kChildren of the blocks: with fewer
+            // taken, the heap's state cannot stage the partial split.
+            tooFew = exhausted && blocks.size() < this->kChildren;
+            if (exhausted && !tooFew) {
                 created = TypeParam::Create(nullptr);
                 // Room for three nodes: the split allocates them and must hand
                 // them back when the fourth fails.
@@ -434,6 +437,8 @@ TYPED_TEST(BinPix, FailedAllocationsLeaveTheTreeUnchanged) {
     }
     for (void* b : blocks) std::free(b);
     if (!exhausted) GTEST_SKIP() << "could not exhaust the heap under an address-space cap";
+    if (tooFew)
+        GTEST_SKIP() << "the capped heap held fewer free node-sized blocks than one split needs";
     EXPECT_EQ(created, nullptr);
     if (this->kChildren > 3) {
         EXPECT_EQ(partial, BINPIX_E_ALLOC);

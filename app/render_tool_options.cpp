@@ -1,0 +1,90 @@
+#include "app/render_tool_options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// The value of a numeric option within [lo, hi], parsed without the locale.
+bool ParseNumber(const char* text, uint32_t lo, uint32_t hi, uint32_t* out) {
+    const char* end = text + std::strlen(text);
+    uint32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || ptr != end || ptr == text || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool IsOption(const char* arg) {
+    return std::strncmp(arg, "--", 2) == 0;
+}
+
+} // namespace
+
+const char* RenderTool_Usage() {
+    return "usage: torvane-render [--demo | --obj FILE...] [--width W] [--height H]\n"
+           "                      [--samples N] [--sky Q] [--threads T] --out IMAGE.rfb\n"
+           "                      [--png IMAGE.png]\n"
+           "  --demo        the built-in scene: primitives on a plane, a light plane, the sky\n"
+           "  --obj FILE... OBJ files placed as fixed meshes with the default material\n"
+           "  --width W     image width in pixels, 1 to 2000 (default 1024)\n"
+           "  --height H    image height in pixels, 1 to 2000 (default 512)\n"
+           "  --samples N   N x N samples per pixel, N from 1 to 4 (default 1)\n"
+           "  --sky Q       sky light sample points, 0 to 1024 (default 8; 0: no sky light)\n"
+           "  --threads T   worker threads, 1 to 1024 (default: one per logical processor)\n"
+           "  --out FILE    the raw float bitmap (RFB) to write\n"
+           "  --png FILE    also write the display image (gamma 1/2.2) as PNG\n";
+}
+
+std::string RenderTool_ParseOptions(int argc, const char* const* argv,
+                                    TRenderToolOptions* options) {
+    TRenderToolOptions o;
+    struct TNumber {
+        const char* Name;
+        uint32_t Lo, Hi;
+        uint32_t* Value;
+    };
+    const TNumber numbers[] = {
+        {"--width", 1, 2000, &o.Width},     {"--height", 1, 2000, &o.Height},
+        {"--samples", 1, 4, &o.Samples},    {"--sky", 0, 1024, &o.Sky},
+        {"--threads", 1, 1024, &o.Threads},
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            o.Help = true;
+            *options = o;
+            return std::string();
+        }
+        if (std::strcmp(arg, "--demo") == 0) {
+            o.Demo = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--obj") == 0) {
+            const size_t before = o.Objs.size();
+            while (i + 1 < argc && !IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
+            if (o.Objs.size() == before) return "--obj needs at least one file";
+            continue;
+        }
+        if (std::strcmp(arg, "--out") == 0 || std::strcmp(arg, "--png") == 0) {
+            if (!hasValue || IsOption(argv[i + 1])) return std::string(arg) + " needs a file name";
+            (std::strcmp(arg, "--out") == 0 ? o.Out : o.Png) = argv[++i];
+            continue;
+        }
+        const TNumber* number = nullptr;
+        for (const TNumber& n : numbers)
+            if (std::strcmp(arg, n.Name) == 0) number = &n;
+        if (number == nullptr) return "unknown option '" + std::string(arg) + "'";
+        if (!hasValue || !ParseNumber(argv[i + 1], number->Lo, number->Hi, number->Value))
+            return std::string(number->Name) + " needs a number from " +
+                   std::to_string(number->Lo) + " to " + std::to_string(number->Hi) +
+                   (hasValue ? ", not '" + std::string(argv[i + 1]) + "'" : std::string());
+        ++i;
+    }
+    if (o.Demo && !o.Objs.empty()) return "--demo and --obj cannot be combined";
+    if (!o.Demo && o.Objs.empty()) return "nothing to render: give --demo or --obj FILE";
+    if (o.Out.empty()) return "--out IMAGE.rfb is required";
+    *options = o;
+    return std::string();
+}

@@ -1,0 +1,83 @@
+#include "app/render_tool_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::string Parse(std::vector<const char*> args, TRenderToolOptions* o) {
+    args.insert(args.begin(), "torvane-render");
+    return RenderTool_ParseOptions(static_cast<int>(args.size()), args.data(), o);
+}
+
+TEST(RenderToolOptions, ReadsEveryOption) {
+    TRenderToolOptions o;
+    ASSERT_EQ(Parse({"--obj", "a.obj", "b c.obj", "--width", "640", "--height", "2000", "--samples",
+                     "4", "--sky", "0", "--threads", "3", "--out", "x.rfb", "--png", "x.png",
+                     "--obj", "d.obj"},
+                    &o),
+              "");
+    EXPECT_FALSE(o.Demo);
+    EXPECT_EQ(o.Objs, (std::vector<std::string>{"a.obj", "b c.obj", "d.obj"}));
+    EXPECT_EQ(o.Width, 640u);
+    EXPECT_EQ(o.Height, 2000u);
+    EXPECT_EQ(o.Samples, 4u);
+    EXPECT_EQ(o.Sky, 0u);
+    EXPECT_EQ(o.Threads, 3u);
+    EXPECT_EQ(o.Out, "x.rfb");
+    EXPECT_EQ(o.Png, "x.png");
+
+    TRenderToolOptions d;
+    ASSERT_EQ(Parse({"--demo", "--out", "demo.rfb"}, &d), "");
+    EXPECT_TRUE(d.Demo);
+    EXPECT_EQ(d.Width, 1024u);
+    EXPECT_EQ(d.Height, 512u);
+    EXPECT_EQ(d.Samples, 1u);
+    EXPECT_EQ(d.Sky, 8u);
+    EXPECT_EQ(d.Threads, 0u);
+    EXPECT_TRUE(d.Png.empty());
+}
+
+TEST(RenderToolOptions, RefusesBadOptionsWithAOneLineReason) {
+    const struct {
+        std::vector<const char*> args;
+        const char* reason;
+    } cases[] = {
+        {{"--out", "x.rfb"}, "nothing to render: give --demo or --obj FILE"},
+        {{"--demo"}, "--out IMAGE.rfb is required"},
+        {{"--demo", "--obj", "a.obj", "--out", "x"}, "--demo and --obj cannot be combined"},
+        {{"--obj", "--out", "x"}, "--obj needs at least one file"},
+        {{"--demo", "--out"}, "--out needs a file name"},
+        {{"--demo", "--out", "x", "--png", "--sky", "3"}, "--png needs a file name"},
+        {{"--demo", "--out", "x", "--width", "0"},
+         "--width needs a number from 1 to 2000, not '0'"},
+        {{"--demo", "--out", "x", "--height", "2001"},
+         "--height needs a number from 1 to 2000, not '2001'"},
+        {{"--demo", "--out", "x", "--samples", "5"},
+         "--samples needs a number from 1 to 4, not '5'"},
+        {{"--demo", "--out", "x", "--samples", "2.5"},
+         "--samples needs a number from 1 to 4, not '2.5'"},
+        {{"--demo", "--out", "x", "--sky", "-1"}, "--sky needs a number from 0 to 1024, not '-1'"},
+        {{"--demo", "--out", "x", "--threads"}, "--threads needs a number from 1 to 1024"},
+        {{"--demo", "--out", "x", "--width", "99999999999"},
+         "--width needs a number from 1 to 2000, not '99999999999'"},
+        {{"--demo", "--out", "x", "--fast"}, "unknown option '--fast'"},
+        {{"--demo", "--out", "x", "stray"}, "unknown option 'stray'"},
+    };
+    for (const auto& c : cases) {
+        TRenderToolOptions o;
+        o.Width = 77;
+        EXPECT_EQ(Parse(c.args, &o), c.reason);
+        EXPECT_EQ(o.Width, 77u) << "options are untouched on failure";
+    }
+}
+
+TEST(RenderToolOptions, HelpStopsParsing) {
+    TRenderToolOptions o;
+    EXPECT_EQ(Parse({"--help", "--bogus"}, &o), "");
+    EXPECT_TRUE(o.Help);
+    EXPECT_NE(std::string(RenderTool_Usage()).find("--out"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// torvane-render run as users run it: a child process with arguments, its
+// exit status, its standard output and error, and the files it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int Status = -1; // exit status, or 128 + signal
+    std::string Out, Err;
+};
+
+// Reads what is left on fd into text.
+void Drain(int fd, std::string& text) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+}
+
+// Runs the tool with args. When interruptAfter is given, sends SIGINT once
+// standard error has shown that text.
+TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = nullptr) {
+    int out[2], err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(TORVANE_RENDER_TOOL));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TORVANE_RENDER_TOOL, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    TRun run;
+    if (interruptAfter != nullptr) {
+        char buf[256];
+        ssize_t n;
+        while (run.Err.find(interruptAfter) == std::string::npos &&
+               (n = read(err[0], buf, sizeof buf)) > 0)
+            run.Err.append(buf, static_cast<size_t>(n));
+        kill(pid, SIGINT);
+    }
+    Drain(err[0], run.Err);
+    Drain(out[0], run.Out);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// The "name: value" lines of the tool's report.
+std::map<std::string, std::string> Report(const std::string& out) {
+    std::map<std::string, std::string> r;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return r;
+}
+
+std::vector<uint8_t> Read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A pixel of an RFB file's bytes.
+struct TPixel {
+    float r, g, b, a;
+};
+TPixel At(const std::vector<uint8_t>& rfb, uint32_t x, uint32_t y) {
+    uint32_t w = 0;
+    std::memcpy(&w, rfb.data(), 4);
+    TPixel p;
+    std::memcpy(&p, rfb.data() + 8 + 16 * (static_cast<size_t>(y) * w + x), 16);
+    return p;
+}
+
+class TorvaneRender : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("torvane_render_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string File(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
+    const TRun run =
+        RunTool({"--demo", "--width", "128", "--height", "64", "--samples", "2", "--threads", "2",
+                 "--out", File("demo.rfb"), "--png", File("demo.png")});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto report = Report(run.Out);
+    for (const char* name :
+         {"width", "height", "samples", "threads", "triangles", "scene_s", "render_s", "total_s"})
+        EXPECT_EQ(report.count(name), 1u) << name;
+    EXPECT_EQ(report.at("width"), "128");
+    EXPECT_EQ(report.at("height"), "64");
+    EXPECT_EQ(report.at("samples"), "2");
+    EXPECT_EQ(report.at("threads"), "2");
+    EXPECT_GT(std::stoul(report.at("triangles")), 1000u);
+    EXPECT_NE(run.Err.find("100.0%"), std::string::npos);
+
+    const std::vector<uint8_t> rfb = Read(dir_ / "demo.rfb");
+    ASSERT_EQ(rfb.size(), 8u + 16u * 128u * 64u);
+    // The top-left corner sees the environment (colour times intensity,
+    // alpha 0); the middle of the image sees the scene (alpha 1).
+    const TPixel sky = At(rfb, 0, 0);
+    EXPECT_FLOAT_EQ(sky.r, 0.55f);
+    EXPECT_FLOAT_EQ(sky.b, 0.85f);
+    EXPECT_EQ(sky.a, 0.0f);
+    EXPECT_FLOAT_EQ(At(rfb, 64, 40).a, 1.0f);
+    const std::vector<uint8_t> png = Read(dir_ / "demo.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG", 4), 0);
+    // Nothing but the two files is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(TorvaneRender, OneAndManyThreadsRenderTheSameImage) {
+    const std::vector<std::string> common = {"--demo",    "--width", "96",    "--height", "48",
+                                             "--samples", "2",       "--sky", "16"};
+    std::vector<std::string> one = common, many = common;
+    one.insert(one.end(), {"--threads", "1", "--out", File("one.rfb")});
+    many.insert(many.end(), {"--threads", "6", "--out", File("many.rfb")});
+    ASSERT_EQ(RunTool(one).Status, 0);
+    ASSERT_EQ(RunTool(many).Status, 0);
+    const std::vector<uint8_t> a = Read(dir_ / "one.rfb"), b = Read(dir_ / "many.rfb");
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 8; i < a.size(); i += 16) {
+        const size_t pixel = (i - 8) / 16;
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], 16), 0) << "pixel " << pixel % 96 << ", " << pixel / 96;
+    }
+}
+
+TEST_F(TorvaneRender, RendersAnObjFile) {
+    const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--width", "64",
+                              "--height", "32", "--sky", "4", "--out", File("bunny.rfb")});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
+    EXPECT_EQ(fs::file_size(dir_ / "bunny.rfb"), 8u + 16u * 64u * 32u);
+}
+
+TEST_F(TorvaneRender, FailuresGiveAOneLineReasonAndANonZeroStatus) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {{"--demo"}, 2, "torvane-render: --out IMAGE.rfb is required (see --help)\n"},
+        {{"--demo", "--out", "x.rfb", "--samples", "9"},
+         2,
+         "torvane-render: --samples needs a number from 1 to 4, not '9' (see --help)\n"},
+        {{"--obj", "/nonexistent/mesh.obj", "--out", "x.rfb"},
+         1,
+         "torvane-render: cannot read an OBJ mesh from '/nonexistent/mesh.obj'\n"},
+        {{"--obj", TORVANE_TESTDATA_DIR "/leather_color.png", "--out", "x.rfb"},
+         1,
+         "torvane-render: cannot read an OBJ mesh from '" TORVANE_TESTDATA_DIR
+         "/leather_color.png'\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunTool(c.args);
+        EXPECT_EQ(run.Status, c.status) << c.args.back();
+        EXPECT_NE(run.Err.find(c.reason), std::string::npos) << run.Err;
+        EXPECT_TRUE(run.Out.empty());
+    }
+    // An output that cannot be written.
+    const TRun run = RunTool(
+        {"--demo", "--width", "16", "--height", "8", "--out", File("missing_folder/x.rfb")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("torvane-render: cannot write '" + File("missing_folder/x.rfb") + "'"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "missing_folder"));
+}
+
+TEST_F(TorvaneRender, CtrlCCancelsAndStillWritesWhatWasRendered) {
+    // Big enough to be still running when the first progress line appears.
+    const TRun run = RunTool({"--demo", "--width", "1024", "--height", "1024", "--samples", "4",
+                              "--sky", "256", "--out", File("cut.rfb"), "--png", File("cut.png")},
+                             "blocks");
+    EXPECT_EQ(run.Status, 130) << run.Err;
+    EXPECT_NE(run.Err.find("torvane-render: cancelled; wrote what was rendered"), std::string::npos)
+        << run.Err;
+    EXPECT_EQ(fs::file_size(dir_ / "cut.rfb"), 8u + 16u * 1024u * 1024u);
+    EXPECT_TRUE(fs::exists(dir_ / "cut.png"));
+    EXPECT_EQ(Report(run.Out).at("width"), "1024");
+}
+
+} // namespace

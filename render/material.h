@@ -1,0 +1,124 @@
+// The material model: how a surface point looks.
+//
+// A material has a diffuse colour or texture, a specular highlight (colour or
+// texture and a tabulated curve with a level and two powers), a tangent-space
+// normal map and an optional reflection term. The ray shading gathers light
+// at a hit into a _MATERIAL_RENDER_INPUT_F64, asks the material for the
+// shading normal and the specular and reflection weights while it gathers,
+// and finally lets the material combine everything (Render_f64).
+//
+// Threads: every _I_MATERIAL operation is const and only reads the material
+// and its maps, so any number of worker threads may call them at once.
+// SetMaterialStruct must not run while a render reads the material.
+#ifndef TORVANE_RENDER_MATERIAL_H
+#define TORVANE_RENDER_MATERIAL_H
+
+#include <array>
+#include <cstdint>
+
+#include "render/material_records.h"
+
+// The interface the shading sees. Not deleted through: the owner deletes the
+// concrete material.
+class _I_MATERIAL {
+public:
+    // Diffuse colour at the hit: DiffuseColor, or the diffuse map's texel at
+    // UVW raised to the power 2.2 and blended with DiffuseColor by its w.
+    // The f32 twin writes nothing and returns null.
+    virtual _ZK_VEC4D_F32* GetDiffuse_f32(_ZK_VEC4D_F32* out,
+                                          const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual _ZK_VEC4D_F64* GetDiffuse_f64(_ZK_VEC4D_F64* out,
+                                          const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The specular weight at cosine c, from the material's curve: its start
+    // for c <= 0 (and NaN), its end (the level) for c >= 1. The input is not
+    // read.
+    virtual float CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual double CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The reflection curve at cosine c, read like the specular one.
+    virtual float CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual double CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The shading normal at the hit: Normal bent by the normal map in the
+    // face's texture frame (not normalised again), or Normal itself. The f32
+    // twin writes nothing and returns out.
+    virtual _ZK_VEC3D_F32* GetNormal_f32(_ZK_VEC3D_F32* out,
+                                         const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual _ZK_VEC3D_F64* GetNormal_f64(_ZK_VEC3D_F64* out,
+                                         const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // Fills what the material asks of the shading; 0.
+    virtual int32_t PreRender_f32(_MATERIAL_PRERENDER_STRUCT* out,
+                                  const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual int32_t PreRender_f64(_MATERIAL_PRERENDER_STRUCT* out,
+                                  const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // Combines the gathered light into the hit's colour; 0. The f32 twin
+    // writes nothing.
+    virtual int32_t Render_f32(_MATERIAL_RENDER_OUTPUT_F32* out,
+                               const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual int32_t Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
+                               const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+
+protected:
+    _I_MATERIAL() = default;
+    _I_MATERIAL(const _I_MATERIAL&) = default;
+    _I_MATERIAL& operator=(const _I_MATERIAL&) = default;
+    ~_I_MATERIAL() = default;
+};
+
+// The system's material. Copyable; it neither creates nor releases the
+// bitmaps its record names.
+class TMaterial final : public _I_MATERIAL {
+public:
+    // Steps of the curve tables (they hold one entry more).
+    static constexpr uint32_t kCurveSteps = 1000;
+
+    // The default record, tables built.
+    TMaterial();
+
+    // The default parameters: grey 0.7 diffuse, specular on with level 0.1
+    // and powers 2 and 2, white specular colour, no maps, no reflection.
+    static _MATERIAL_STRUCT DefaultMaterialStruct();
+
+    // Copies the record out; returns out.
+    _MATERIAL_STRUCT* GetMaterialStruct(_MATERIAL_STRUCT* out) const;
+    // Copies the record in and rebuilds both tables. Not during a render.
+    void SetMaterialStruct(const _MATERIAL_STRUCT* in);
+
+    // Rebuild the specular / reflection table from Specular_Level, PwrUp and
+    // PwrDn: table[i] = level (1 - (1 - i step)^up)^dn, step = 1/(N + 1e-9).
+    void __UpdateSpecs_01();
+    void __UpdateReflect_01();
+
+    _ZK_VEC4D_F32* GetDiffuse_f32(_ZK_VEC4D_F32* out,
+                                  const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    _ZK_VEC4D_F64* GetDiffuse_f64(_ZK_VEC4D_F64* out,
+                                  const _MATERIAL_RENDER_INPUT_F64* in) const override;
+    // table[0] for c < 0 or NaN, table[N] for c > 1, else table[trunc(N c)].
+    float CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    double CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const override;
+    float CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    double CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const override;
+    _ZK_VEC3D_F32* GetNormal_f32(_ZK_VEC3D_F32* out,
+                                 const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    _ZK_VEC3D_F64* GetNormal_f64(_ZK_VEC3D_F64* out,
+                                 const _MATERIAL_RENDER_INPUT_F64* in) const override;
+    // SpecularOn = SpecularEnable, never a reflection request.
+    int32_t PreRender_f32(_MATERIAL_PRERENDER_STRUCT* out,
+                          const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    int32_t PreRender_f64(_MATERIAL_PRERENDER_STRUCT* out,
+                          const _MATERIAL_RENDER_INPUT_F64* in) const override;
+    int32_t Render_f32(_MATERIAL_RENDER_OUTPUT_F32* out,
+                       const _MATERIAL_RENDER_INPUT_F32* in) const override;
+    // Color = (area + sky + bounce light) x diffuse, plus specular light x
+    // the specular colour (or map texel) when enabled, plus the reflection
+    // light when enabled; w = 1.
+    int32_t Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
+                       const _MATERIAL_RENDER_INPUT_F64* in) const override;
+
+private:
+    using TCurveTable = std::array<double, kCurveSteps + 1>;
+
+    _MATERIAL_STRUCT MatStruct_;
+    TCurveTable SpecularTable_;
+    TCurveTable ReflectionTable_;
+};
+
+#endif

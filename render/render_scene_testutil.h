@@ -1,0 +1,135 @@
+// A small document for render tests: a textured plane seen from straight
+// above, under a sky light, behind the _I_SCENE3D interface. It counts its
+// render scenes, can hold the render thread inside ReleaseRenderScene, and
+// edits its material the way the material editor does.
+#ifndef TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
+#define TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "foundation/zk_bitmap.h"
+#include "render/i_camera.h"
+#include "render/material.h"
+#include "render/render_interfaces.h"
+#include "render/render_scene.h"
+#include "render/zk_light.h"
+#include "render/zk_mesh.h"
+
+namespace render_test {
+
+// Parallel rays straight down onto the square [-1.25, 1.25]^2 (image x to
+// +x, image y to -y), starting at z = 10.
+class TTopCamera final : public _I_CAMERA {
+public:
+    _ZK_RAY3D_F32* ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x, float y, float w,
+                                            float h) const override {
+        *ray = {{(x / w * 2.0f - 1.0f) * 1.25f, (1.0f - y / h * 2.0f) * 1.25f, 10.0f},
+                {0.0f, 0.0f, -1.0f}};
+        return ray;
+    }
+    _ZK_RAY3D_F64* ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x, double y, double w,
+                                            double h) const override {
+        *ray = {{(x / w * 2.0 - 1.0) * 1.25, (1.0 - y / h * 2.0) * 1.25, 10.0}, {0.0, 0.0, -1.0}};
+        return ray;
+    }
+};
+
+class TTestScene final : public _I_SCENE3D {
+public:
+    // skyPoints 0: no light (the plane renders black).
+    explicit TTestScene(uint32_t planeSegments = 4, uint32_t skyPoints = 8)
+        : Segments(planeSegments), SkyPoints(skyPoints) {
+        EditMaterial(0.5f);
+    }
+    ~TTestScene() {
+        _MATERIAL_STRUCT m;
+        Material.GetMaterialStruct(&m);
+        if (m.DiffuseMap != nullptr) ZK_Bitmap_Release(m.DiffuseMap);
+    }
+    TTestScene(const TTestScene&) = delete;
+    TTestScene& operator=(const TTestScene&) = delete;
+
+    int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
+        *rs = _RENDER_SCENE{};
+        rs->Meshes = new _RENDER_SCENE_MESH[1];
+        rs->Meshes[0].Material = &Material;
+        ZK_Mesh_CreatePlane(&rs->Meshes[0].Mesh, 0.0f, 0.0f, 2.0f, 2.0f, Segments, Segments, 0, 1);
+        rs->NumMeshes = 1;
+        rs->Camera = new TTopCamera;
+        rs->Lights = new _RENDER_SCENE_LIGHT[2];
+        if (SkyPoints != 0 &&
+            ZK_Light_CreateSkyLight(&rs->Lights[0].Light, 16, SkyPoints, 20) == 0) {
+            const _ZK_VEC4D_F32 sky = {1.0f, 1.0f, 1.0f, 1.0f};
+            ZK_Light_SetColor(rs->Lights[0].Light, &sky);
+            rs->Lights[0].FromObject = 0;
+            rs->NumLights = 1;
+        }
+        rs->EnvironmentColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        Created.fetch_add(1);
+        return 0;
+    }
+
+    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
+        {
+            std::unique_lock<std::mutex> lock(Mutex);
+            Gate.wait(lock, [&] { return !HoldRelease; });
+        }
+        for (uint32_t i = 0; i < rs->NumMeshes; ++i) ZK_Mesh_Release(rs->Meshes[i].Mesh);
+        for (uint32_t i = 0; i < rs->NumLights; ++i) ZK_Light_Release(rs->Lights[i].Light);
+        delete[] rs->Meshes;
+        delete[] rs->Lights;
+        delete rs->Camera;
+        *rs = _RENDER_SCENE{};
+        Released.fetch_add(1);
+        return 0;
+    }
+
+    // While held, ReleaseRenderScene waits: the render thread stays in its
+    // ending state until Hold(false).
+    void Hold(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            HoldRelease = hold;
+        }
+        Gate.notify_all();
+    }
+
+    // Gives the material a new grey 4 x 4 diffuse map (alpha 1, weight 0:
+    // map only) and releases the old one, as the material editor does.
+    void EditMaterial(float grey) {
+        _MATERIAL_STRUCT m;
+        Material.GetMaterialStruct(&m);
+        HZK_BITMAP__* old = m.DiffuseMap;
+        const _ZK_BITMAP_STRUCT desc = {4, 4, ZK_PIXFMT_RGBA_F32};
+        HZK_BITMAP__* map = nullptr;
+        if (ZK_Bitmap_Create(&map, &desc) == 0) {
+            const _ZK_VEC4D_F32 row[4] = {{grey, grey, grey, 1.0f},
+                                          {grey, grey, grey, 1.0f},
+                                          {grey, grey, grey, 1.0f},
+                                          {grey, grey, grey, 1.0f}};
+            for (uint32_t y = 0; y < 4; ++y) ZK_Bitmap_SetPixelsData(map, row, y, 0, 4);
+        }
+        m.DiffuseMap = map;
+        m.DiffuseColor = {grey, grey, grey, 0.0f};
+        Material.SetMaterialStruct(&m);
+        if (old != nullptr) ZK_Bitmap_Release(old);
+    }
+
+    TMaterial Material;
+    std::atomic<int32_t> Created{0};
+    std::atomic<int32_t> Released{0};
+
+private:
+    uint32_t Segments;
+    uint32_t SkyPoints;
+    std::mutex Mutex;
+    std::condition_variable Gate;
+    bool HoldRelease = false;
+};
+
+} // namespace render_test
+
+#endif

@@ -1,0 +1,139 @@
+// The shading phase of a render on real worker threads, with a block shading
+// whose colours are fixed by the cell.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "render/renderer.h"
+#include "render/renderer_testutil.h"
+
+namespace {
+
+using render_test::SameRect;
+using render_test::TProcessorCountScope;
+using render_test::TRecordingManager;
+
+using render_test::Settings;
+
+// One shading phase with the test shading and a recording manager.
+struct TShadeRun {
+    explicit TShadeRun(const _RENDER_SETTINGS_PARAM& settings, uint64_t stopAfter = 0)
+        : Renderer(&settings) {
+        Renderer.SetCounters(&Counters);
+        Manager.StopAfter = stopAfter;
+        _RENDER_CONTEXT context = {nullptr, nullptr, &settings};
+        Status = Renderer.__ShadeBlocks(&context, &Manager, render_test::ShadeBlockWithCellColors);
+    }
+    TRenderer_01 Renderer;
+    TRenderCounters Counters;
+    TRecordingManager Manager;
+    int32_t Status;
+};
+
+// Every pixel of the renderer's image, filtered.
+std::vector<_ZK_VEC4D_F32> Image(const TRenderer_01& r) {
+    std::vector<_ZK_VEC4D_F32> px(static_cast<size_t>(r.GetWidth()) * r.GetHeight());
+    for (uint32_t y = 0; y < r.GetHeight(); ++y)
+        for (uint32_t x = 0; x < r.GetWidth(); ++x)
+            EXPECT_NE(r.GetPixelF(&px[y * r.GetWidth() + x], x, y), nullptr);
+    return px;
+}
+
+size_t WholeImageUpdates(const TRecordingManager& m, uint32_t w, uint32_t h) {
+    size_t n = 0;
+    for (const _ZK_LRECT& r : m.After)
+        if (SameRect(r, {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)})) ++n;
+    return n;
+}
+
+TEST(RendererWorkers, ShadeEveryBlockOnceAndEndWithOneFullUpdate) {
+    TShadeRun run(Settings(1024, 512, 1));
+    ASSERT_EQ(run.Status, 0);
+    const TRenderer_01& renderer = run.Renderer;
+    const TRenderCounters& counters = run.Counters;
+    const TRecordingManager& manager = run.Manager;
+    EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
+    EXPECT_EQ(counters.BlockCount.load(), 153u);
+    EXPECT_EQ(counters.BlocksDone.load(), 153u);
+    EXPECT_GE(counters.Threads.load(), 1u);
+    // Every block has a visible part: marked once and drawn once, then the
+    // whole image once more at the end.
+    EXPECT_EQ(manager.Before.size(), 153u);
+    ASSERT_EQ(manager.After.size(), 154u);
+    EXPECT_TRUE(SameRect(manager.After.back(), {0, 0, 1024, 512}));
+    EXPECT_EQ(WholeImageUpdates(manager, 1024, 512), 1u);
+    // The last block column and row are 8 cells, of which 4 are visible.
+    bool cornerSeen = false;
+    for (const _ZK_LRECT& r : manager.Before)
+        cornerSeen = cornerSeen || SameRect(r, {1020, 508, 1024, 512});
+    EXPECT_TRUE(cornerSeen);
+
+    // The pixel centres see their own cell's colours (Pyramid_16, radius
+    // 0.5, one sample per cell, so neighbours at distance 0.5 weigh zero).
+    _ZK_VEC4D_F32 c;
+    ASSERT_NE(renderer.GetPixelF(&c, 1023, 0), nullptr);
+    const _ZK_VEC4D_F32 e = render_test::CellColor(1027, 4, 0);
+    EXPECT_FLOAT_EQ(c.x, e.x);
+    EXPECT_FLOAT_EQ(c.y, e.y);
+    EXPECT_FLOAT_EQ(c.w, 1.0f);
+}
+
+TEST(RendererWorkers, OneProcessorShadesBlocksStrictlyInOrder) {
+    TProcessorCountScope one(1);
+    TShadeRun run(Settings(300, 200, 1));
+    ASSERT_EQ(run.Status, 0);
+    const TRecordingManager& manager = run.Manager;
+    EXPECT_EQ(run.Counters.Threads.load(), 1u);
+    ASSERT_EQ(manager.Before.size(), 20u); // 308 x 208 cells: 5 x 4 blocks
+    for (size_t i = 1; i < manager.Before.size(); ++i) {
+        const _ZK_LRECT& a = manager.Before[i - 1];
+        const _ZK_LRECT& b = manager.Before[i];
+        EXPECT_TRUE(b.Top > a.Top || (b.Top == a.Top && b.Left > a.Left)) << "block " << i;
+    }
+}
+
+TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
+    const _RENDER_SETTINGS_PARAM s = Settings(200, 130, 2);
+    std::vector<_ZK_VEC4D_F32> single, many;
+    {
+        TProcessorCountScope one(1);
+        TShadeRun run(s);
+        ASSERT_EQ(run.Status, 0);
+        single = Image(run.Renderer);
+    }
+    {
+        TProcessorCountScope eight(8);
+        TShadeRun run(s);
+        ASSERT_EQ(run.Status, 0);
+        many = Image(run.Renderer);
+    }
+    ASSERT_EQ(single.size(), many.size());
+    for (size_t i = 0; i < single.size(); ++i)
+        ASSERT_EQ(std::memcmp(&single[i], &many[i], sizeof(_ZK_VEC4D_F32)), 0)
+            << "pixel " << i % 200 << ", " << i / 200;
+}
+
+TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
+    TProcessorCountScope four(4);
+    TShadeRun run(Settings(1024, 512, 1), 30000); // stops after a few blocks' worth of cells
+    ASSERT_EQ(run.Status, 0);
+    const TRenderer_01& renderer = run.Renderer;
+    const TRecordingManager& manager = run.Manager;
+    // Skipped blocks count as handled.
+    EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
+    EXPECT_LT(manager.Before.size(), 153u);
+    ASSERT_FALSE(manager.After.empty());
+    EXPECT_TRUE(SameRect(manager.After.back(), {0, 0, 1024, 512}));
+    EXPECT_EQ(WholeImageUpdates(manager, 1024, 512), 1u);
+    // Cells that were never shaded read black with alpha 0.
+    _ZK_VEC4D_F32 c;
+    ASSERT_NE(renderer.GetPixelF(&c, 1000, 500), nullptr);
+    EXPECT_EQ(c.x, 0.0f);
+    EXPECT_EQ(c.w, 0.0f);
+    ASSERT_NE(renderer.GetPixelF(&c, 10, 10), nullptr);
+    EXPECT_EQ(c.w, 1.0f);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "scene/scene3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/zk_light.h"
+#include "scene/geom_fixed_mesh.h"
+#include "scene/geom_plane.h"
+#include "scene/geom_pyramid.h"
+#include "scene/light_plane.h"
+
+namespace {
+
+// Gives material i the diffuse colour (i / 10, 0, 0), so a material that
+// moved to another index shows.
+void TagMaterials(TScene3D& scene) {
+    for (unsigned int i = 0; i < scene.GetNumMaterials(); ++i) {
+        _MATERIAL_STRUCT s;
+        scene.GetMaterials(i)->GetMaterialStruct(&s);
+        s.DiffuseColor = {static_cast<float>(i) / 10, 0, 0, 1};
+        scene.GetMaterials(i)->SetMaterialStruct(&s);
+    }
+}
+
+float MaterialTag(const TMaterial* m) {
+    _MATERIAL_STRUCT s;
+    m->GetMaterialStruct(&s);
+    return s.DiffuseColor.x;
+}
+
+TObject3D* NewBox() {
+    return new TGeomBox(10, 10, 10, 10, 10);
+}
+
+// A render scene released by the scene that made it.
+struct TRenderSceneHolder {
+    TScene3D& Scene;
+    _RENDER_SCENE Rs{};
+    explicit TRenderSceneHolder(TScene3D& scene, bool withTextures = false) : Scene(scene) {
+        const int32_t r = withTextures ? Scene.CreateRenderScene(&Rs)
+                                       : Scene.__CreateRenderScene(&Rs, std::filesystem::path());
+        EXPECT_EQ(r, 0);
+    }
+    ~TRenderSceneHolder() { EXPECT_EQ(Scene.ReleaseRenderScene(&Rs), 0); }
+};
+
+TEST(Scene3D, StartsEmptyWithOnePerspectiveViewport) {
+    TScene3D scene;
+    EXPECT_EQ(scene.GetNumObject3Ds(), 0u);
+    EXPECT_EQ(scene.GetNumMaterials(), 0u);
+    EXPECT_EQ(scene._GetSelectedIndex(), -1);
+    _ZK_VEC4D_F32 c;
+    EXPECT_EQ(scene.GetEnvironmentColor(&c), &c);
+    EXPECT_EQ(c.x, 0.0f);
+    EXPECT_EQ(c.w, 1.0f);
+    EXPECT_EQ(scene.GetSkyLightQuality(), 32u);
+    ASSERT_EQ(scene.VP3D_GetNumViewports(), 1u);
+    EXPECT_EQ(scene.VP3D_GetViewport(0)->View_GetType(), VIEW3D_PERSPECTIVE);
+    EXPECT_EQ(scene.VP3D_GetViewport(1), nullptr);
+    EXPECT_EQ(scene.VP3D_GetRenderViewportIndex(), 0u);
+    EXPECT_EQ(scene.VP3D_SetRenderViewportIndex(1), 0u) << "only existing viewports";
+    EXPECT_EQ(scene.GetObject3Ds(0), nullptr);
+    EXPECT_EQ(scene.GetMaterials(0), nullptr);
+}
+
+TEST(Scene3D, PushAndPopKeepObjectsAndMaterialsTogether) {
+    TScene3D scene;
+    TObject3D* a = NewBox();
+    TObject3D* b = new TLightPlane(5, 5);
+    EXPECT_EQ(scene.PushBackObject3D(a), 0);
+    EXPECT_EQ(scene.PushBackObject3D(b), 1);
+    EXPECT_EQ(scene.PushBackObject3D(nullptr), -1);
+    EXPECT_EQ(scene.GetNumMaterials(), 2u);
+    EXPECT_EQ(scene.GetNumGeometrys(), 1u);
+    EXPECT_EQ(scene.GetNumLights(), 1u);
+    EXPECT_EQ(scene.GetObject3Ds(1), b);
+
+    scene._SetSelectedIndex(0);
+    std::unique_ptr<TObject3D> popped(scene.PopBackObject3D()); // the caller keeps it
+    EXPECT_EQ(popped.get(), b);
+    EXPECT_EQ(scene.GetNumObject3Ds(), 1u);
+    EXPECT_EQ(scene.GetNumMaterials(), 1u);
+    EXPECT_EQ(scene._GetSelectedIndex(), -1);
+    std::unique_ptr<TObject3D> last(scene.PopBackObject3D());
+    EXPECT_EQ(last.get(), a);
+    EXPECT_EQ(scene.PopBackObject3D(), nullptr);
+    EXPECT_EQ(scene.GetNumMaterials(), 0u);
+}
+
+TEST(Scene3D, SelectionRules) {
+    TScene3D scene;
+    for (int i = 0; i < 3; ++i) scene.PushBackObject3D(NewBox());
+    struct TCase {
+        int Set;
+        int Expected;
+    };
+    // Applied in order: each starts from the previous selection.
+    const TCase cases[] = {{1, 1}, {-7, -1}, {2, 2}, {3, 2}, {100, 2}, {-1, -1}, {0, 0}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(scene._SetSelectedIndex(c.Set), c.Expected) << c.Set;
+        EXPECT_EQ(scene._GetSelectedIndex(), c.Expected) << c.Set;
+    }
+}
+
+TEST(Scene3D, DeleteSelectionRemovesTheObjectWithItsOwnMaterial) {
+    TScene3D scene;
+    TObject3D* objects[3];
+    for (TObject3D*& o : objects) {
+        o = NewBox();
+        scene.PushBackObject3D(o);
+    }
+    TagMaterials(scene);
+    EXPECT_EQ(scene._DeleteSelection(), 3) << "no selection: nothing changes";
+    scene._SetSelectedIndex(1);
+    EXPECT_EQ(scene._DeleteSelection(), 2);
+    EXPECT_EQ(scene._GetSelectedIndex(), -1);
+    ASSERT_EQ(scene.GetNumMaterials(), 2u);
+    EXPECT_EQ(scene.GetObject3Ds(0), objects[0]);
+    EXPECT_EQ(scene.GetObject3Ds(1), objects[2]);
+    EXPECT_FLOAT_EQ(MaterialTag(scene.GetMaterials(0)), 0.0f);
+    EXPECT_FLOAT_EQ(MaterialTag(scene.GetMaterials(1)), 0.2f);
+}
+
+TEST(Scene3D, SkyLightQualityIsLimited) {
+    TScene3D scene;
+    EXPECT_EQ(scene.SetSkyLightQuality(5000), 1024u);
+    EXPECT_EQ(scene.GetSkyLightQuality(), 1024u);
+    EXPECT_EQ(scene.SetSkyLightQuality(0), 0u);
+    EXPECT_EQ(scene.SetSkyLightQuality(1024), 1024u);
+}
+
+// A box, a disabled light plane and an enabled one.
+struct TLitScene {
+    TScene3D Scene;
+    TLightPlane* Disabled = new TLightPlane(4, 4);
+    TLightPlane* Enabled = new TLightPlane(6, 6);
+    TLitScene() {
+        Scene.PushBackObject3D(NewBox());
+        Scene.PushBackObject3D(Disabled);
+        Scene.PushBackObject3D(Enabled);
+        Disabled->SetEnabled(0);
+    }
+};
+
+TEST(Scene3D, RenderSceneHasGeometryMeshesSkyLightAndEnabledLights) {
+    TLitScene lit;
+    TRenderSceneHolder h(lit.Scene);
+    const _RENDER_SCENE& rs = h.Rs;
+    ASSERT_EQ(rs.NumMeshes, 1u);
+    EXPECT_EQ(ZK_Mesh_GetNumFaces(rs.Meshes[0].Mesh), 12u);
+    EXPECT_EQ(rs.Meshes[0].Material, lit.Scene.GetMaterials(0)) << "paired with material 0";
+    ASSERT_EQ(rs.NumLights, 2u);
+    EXPECT_EQ(rs.Lights[0].FromObject, 0u);
+    EXPECT_EQ(ZK_Light_GetType(rs.Lights[0].Light), 0u);
+    EXPECT_EQ(ZK_Light_GetNumPoints(rs.Lights[0].Light), 32u);
+    EXPECT_EQ(ZK_Light_GetNumPatterns(rs.Lights[0].Light), 512u);
+    EXPECT_EQ(rs.Lights[1].FromObject, 1u);
+    EXPECT_EQ(ZK_Light_GetType(rs.Lights[1].Light), 1u);
+    // The enabled plane's light: 4 x 4 samples on its 6 x 6 rectangle (the
+    // disabled plane's would all lie within 2 of the centre).
+    ASSERT_EQ(ZK_Light_GetNumPoints(rs.Lights[1].Light), 16u);
+    double reach = 0;
+    for (uint32_t i = 0; i < 16; ++i) {
+        _ZK_VEC3D_F64 p;
+        ASSERT_EQ(ZK_Light_GetPointPos(rs.Lights[1].Light, &p, 0, i), 0);
+        reach = std::max(reach, std::fabs(p.x));
+    }
+    EXPECT_GT(reach, 2.0);
+    EXPECT_LE(reach, 3.0);
+    EXPECT_NE(rs.Camera, nullptr);
+    EXPECT_EQ(rs.EnvironmentMap, nullptr);
+}
+
+TEST(Scene3D, RenderSceneWithoutSkyLight) {
+    TLitScene lit;
+    lit.Scene.SetSkyLightQuality(0);
+    TRenderSceneHolder h(lit.Scene);
+    ASSERT_EQ(h.Rs.NumLights, 1u);
+    EXPECT_EQ(h.Rs.Lights[0].FromObject, 1u);
+    EXPECT_EQ(ZK_Light_GetType(h.Rs.Lights[0].Light), 1u);
+}
+
+TEST(Scene3D, SkyLightColourComesFromTheEnvironment) {
+    TLitScene lit;
+    const _ZK_VEC4D_F32 grey = {0.5f, 0.5f, 0.5f, 1.0f};
+    lit.Scene.SetEnvironmentColor(&grey);
+    struct TCase {
+        const char* What;
+        bool WithTextures;
+        _ZK_VEC4D_F32 Sky;
+    };
+    const TCase cases[] = {
+        {"no environment pictures: the colour, intensity x 4", false, {0.5f, 0.5f, 0.5f, 4.0f}},
+        {"the project's pair beside the executable", true, {1.0f, 1.0f, 1.0f, 3.5f}},
+    };
+    for (const TCase& c : cases) {
+        TRenderSceneHolder h(lit.Scene, c.WithTextures);
+        EXPECT_EQ(h.Rs.EnvironmentMap != nullptr, c.WithTextures) << c.What;
+        _ZK_VEC4D_F32 sky;
+        ASSERT_NE(ZK_Light_GetColor(h.Rs.Lights[0].Light, &sky), nullptr);
+        EXPECT_EQ(sky.x, c.Sky.x) << c.What;
+        EXPECT_EQ(sky.y, c.Sky.y) << c.What;
+        EXPECT_EQ(sky.z, c.Sky.z) << c.What;
+        EXPECT_EQ(sky.w, c.Sky.w) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.x, 0.5f) << c.What;
+        EXPECT_EQ(h.Rs.EnvironmentColor.w, 1.0f) << c.What;
+    }
+}
+
+TEST(Scene3D, ObjectsWhoseRenderDataFailsAreLeftOut) {
+    // A fixed mesh without a mesh between two boxes, and a light plane whose
+    // light exceeds the light library's budget.
+    TScene3D scene;
+    scene.PushBackObject3D(NewBox());
+    scene.PushBackObject3D(new TGeomFixedMesh());
+    scene.PushBackObject3D(new TGeomPlane(3, 3));
+    auto* huge = new TLightPlane(1, 1);
+    huge->SetNumXSamples(4000);
+    huge->SetNumYSamples(4000);
+    scene.PushBackObject3D(huge);
+    scene.PushBackObject3D(new TLightPlane(1, 1));
+    scene.SetSkyLightQuality(0);
+    TRenderSceneHolder h(scene);
+    ASSERT_EQ(h.Rs.NumMeshes, 2u);
+    EXPECT_EQ(ZK_Mesh_GetNumFaces(h.Rs.Meshes[0].Mesh), 12u);
+    EXPECT_EQ(h.Rs.Meshes[0].Material, scene.GetMaterials(0));
+    EXPECT_EQ(ZK_Mesh_GetNumFaces(h.Rs.Meshes[1].Mesh), 2u);
+    EXPECT_EQ(h.Rs.Meshes[1].Material, scene.GetMaterials(2)) << "the plane keeps its own";
+    ASSERT_EQ(h.Rs.NumLights, 1u);
+    EXPECT_EQ(ZK_Light_GetNumPoints(h.Rs.Lights[0].Light), 16u);
+}
+
+TEST(Scene3D, EmptySceneAndRelease) {
+    TScene3D scene;
+    scene.SetSkyLightQuality(0);
+    _RENDER_SCENE rs;
+    ASSERT_EQ(scene.__CreateRenderScene(&rs, {}), 0);
+    EXPECT_EQ(rs.NumMeshes, 0u);
+    EXPECT_EQ(rs.NumLights, 0u);
+    EXPECT_NE(rs.Lights, nullptr) << "room for two entries";
+    EXPECT_NE(rs.Camera, nullptr);
+    EXPECT_EQ(scene.ReleaseRenderScene(&rs), 0);
+    EXPECT_EQ(rs.Meshes, nullptr);
+    EXPECT_EQ(rs.Lights, nullptr);
+    EXPECT_EQ(rs.Camera, nullptr);
+    EXPECT_EQ(rs.EnvironmentMap, nullptr);
+    EXPECT_EQ(scene.CreateRenderScene(nullptr), -1);
+    EXPECT_EQ(scene.ReleaseRenderScene(nullptr), -1);
+}
+
+} // namespace
