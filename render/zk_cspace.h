@@ -43,8 +43,8 @@ extern "C" {
 #define ZK_CSPACE_E_ARG (-1)   /* null argument */
 #define ZK_CSPACE_E_ALLOC (-5) /* allocation failure */
 
-/* One mesh of the input: borrowed position and face arrays. */
-/* _ZK_MESH_RAW_F32 is declared in render/zk_mesh.h. */
+/* The input is one _ZK_MESH_RAW_F32 (render/zk_mesh.h) per mesh: borrowed
+ * position and face arrays, as Get_PosMeshRaw_From_ZKMesh fills it. */
 
 /* One entry per input mesh. Positions and Faces are borrowed and must outlive
  * the space; the three per-face arrays are owned by the space. */
@@ -91,7 +91,8 @@ typedef struct _ZK_CSPACE_PIXEL_F32 {
     _ZK_FACE_INDEX* FaceList;
 } _ZK_CSPACE_PIXEL_F32;
 
-/* The flat copy of the tree that the queries walk; private to the library. */
+/* The flat copy of the tree that the queries walk, with the face data they
+ * read packed for them; private to the library. */
 typedef struct _ZK_CSPACE_ACCEL_F64 _ZK_CSPACE_ACCEL_F64;
 typedef struct _ZK_CSPACE_ACCEL_F32 _ZK_CSPACE_ACCEL_F32;
 
@@ -121,9 +122,13 @@ typedef struct _ZK_CSPACE_F32 {
  * may be freed on return; the arrays they point to are borrowed. A face with
  * an index outside its mesh's positions, or whose face matrix is singular,
  * stays in its entry with FaceValid 0 and is never returned by a query.
+ * Zero meshes give a space without a tree, on which every query misses.
  * Returns null, with nothing left allocated and the record cleared, when
- * space is null, items is null with count > 0, or memory runs out. Uses one
- * thread per logical processor. */
+ * space is null, items is null with count > 0, or memory runs out. Builds on
+ * one thread per logical processor; the tree does not depend on their
+ * number. Faces that no split separates (copies in place, stacked planes)
+ * stay together in leaves of more than 8, and a tree never grows beyond
+ * 32 nodes per face plus 65536 (and 2^26 in all). */
 _ZK_CSPACE_F64* ZK_CSpace_Create_f64(_ZK_CSPACE_F64* space, const _ZK_MESH_RAW_F32* items,
                                      uint32_t count, uint32_t passes);
 _ZK_CSPACE_F32* ZK_CSpace_Create_f32(_ZK_CSPACE_F32* space, const _ZK_MESH_RAW_F32* items,

@@ -330,7 +330,7 @@ inline void ChildIntervals2(const Accel<T>& a, const Group& g, int k, V2<T>* mn,
 // Both lanes set to lane H of v.
 template <int H, typename T>
 inline V2<T> Lane(V2<T> v) {
-    return V2<T>{v[H], v[H]};
+    return __builtin_shufflevector(v, v, H, H);
 }
 
 // The children with y half HY and z half HZ (lanes: x halves).

@@ -205,6 +205,14 @@ struct Accel {
     void* facesBlock; // the allocation faces is aligned within
 };
 
+// Makes space->Accel from the built tree on up to threads threads (0 with no
+// tree); frees one. zk_cspace_flat.cpp. 0; -5 (what was made stays in
+// space->Accel for the release).
+template <typename T>
+int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads);
+template <typename T>
+void FreeAccel(Accel<T>* a);
+
 // ---- Node boxes ----
 
 // One axis of a node box: the tree interval [tlo, thi] mapped with scale and

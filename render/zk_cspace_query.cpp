@@ -271,7 +271,13 @@ _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
     c.exclude = exclude;
 
     const T mu2 = Margin2<T>(c.box, a->rootMn, a->rootMx);
-    if (!BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
+    // A start inside the root's box passes the exact test at once (every
+    // projection holds it); other starts are classified.
+    const T* o = c.box.o;
+    const bool inside = a->rootMn[0] <= o[0] && o[0] <= a->rootMx[0] && a->rootMn[1] <= o[1] &&
+                        o[1] <= a->rootMx[1] && a->rootMn[2] <= o[2] && o[2] <= a->rootMx[2];
+    if (!inside &&
+        !BoxPasses<T>(c, a->rootMn, a->rootMx, Classify<T>(c.box, a->rootMn, a->rootMx, mu2)))
         return ZK_FACE_INDEX_NONE;
     if (a->rootIsLeaf)
         return a->rootHasFaces ? FastLeaf<T>(c, a->rootChild, out) : ZK_FACE_INDEX_NONE;
