@@ -583,10 +583,9 @@ TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
 
 template <typename P>
 void ExpectAgreement(const std::vector<const Mesh*>& meshes,
-                     const std::vector<cspace_test::Ray>& rays, uint64_t seed, bool againstScan) {
+                     const std::vector<cspace_test::Ray>& rays, bool againstScan) {
     Built<P> b(meshes);
     ASSERT_NE(b.ok, nullptr);
-    Rng rng(seed);
     size_t hits = 0, failures = 0;
     for (size_t i = 0; i < rays.size() && failures < 5; ++i) {
         const typename P::Ray r = MakeRay<P>(rays[i]);
@@ -613,7 +612,6 @@ void ExpectAgreement(const std::vector<const Mesh*>& meshes,
         }
     }
     EXPECT_GT(hits, rays.size() / 20) << "the rays must meet the meshes";
-    (void)rng;
 }
 
 TYPED_TEST(CSpaceBoth, RandomSoupsAgreeWithTheLinearScan) {
@@ -635,7 +633,7 @@ TYPED_TEST(CSpaceBoth, RandomSoupsAgreeWithTheLinearScan) {
         if (i % 7 == 0) r.d[(axis + 1) % 3] = 1e-30;
         rays.push_back(r);
     }
-    ExpectAgreement<P>({&a, &b, &c, &d}, rays, 7, true);
+    ExpectAgreement<P>({&a, &b, &c, &d}, rays, true);
 }
 
 TYPED_TEST(CSpaceBoth, MeshesSeenFromAfarAgreeWithTheTreeSearch) {
@@ -659,7 +657,7 @@ TYPED_TEST(CSpaceBoth, MeshesSeenFromAfarAgreeWithTheTreeSearch) {
     rays.insert(rays.end(), inside.begin(), inside.end());
     // In single precision the box test's angles lose cells that small seen
     // from that far, so only the two searches are compared there.
-    ExpectAgreement<P>({&s}, rays, 3, std::is_same_v<typename P::T, double>);
+    ExpectAgreement<P>({&s}, rays, std::is_same_v<typename P::T, double>);
 }
 
 // ---- The cheap box classification never contradicts the exact test ----
