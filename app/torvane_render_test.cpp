@@ -217,4 +217,26 @@ TEST_F(TorvaneRender, CtrlCCancelsAndStillWritesWhatWasRendered) {
     EXPECT_EQ(Report(run.Out).at("width"), "1024");
 }
 
+// Renders give the same numbers everywhere: the demo scene at 64 x 32, one
+// sample and one worker, as the first render of its process (the sky light's
+// pattern state carries on from one render to the next), hashed over the
+// whole float image. A change that is meant to alter the numbers updates the
+// stored value in the same commit and says why.
+class GoldenRender : public TorvaneRender {};
+
+uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(GoldenRender, DemoSceneKeepsItsNumbers) {
+    const TRun run = RunTool({"--demo", "--width", "64", "--height", "32", "--samples", "1",
+                              "--threads", "1", "--out", File("golden.rfb")});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<uint8_t> rfb = Read(File("golden.rfb"));
+    ASSERT_EQ(rfb.size(), 8u + 64u * 32u * 16u);
+    EXPECT_EQ(Fnv1a64(rfb), 0x5c29a8add8f5a840ull) << std::hex << "hash 0x" << Fnv1a64(rfb);
+}
+
 } // namespace
