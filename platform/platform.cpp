@@ -11,6 +11,10 @@ namespace {
 std::atomic<TPlatform*> g_platform{nullptr};
 } // namespace
 
+void TPlatform::Window_Present(HPLATFORM_WINDOW, const uint32_t*, int32_t, int32_t, int32_t) {}
+
+void TPlatform::Window_Update(HPLATFORM_WINDOW) {}
+
 uint32_t TPlatform::System_GetProcessorCount() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1u : static_cast<uint32_t>(n);

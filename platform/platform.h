@@ -1,5 +1,6 @@
 // The services the engine and the displayers expect of the platform: modal
-// message boxes, the Escape key state, the processor count and sleeping.
+// message boxes, the Escape key state, presenting frames in windows, the
+// processor count and sleeping.
 //
 // The engine reaches the platform only through TPlatform::Get(). The
 // application installs the Qt implementation at start-up; tests, benchmarks
@@ -28,8 +29,20 @@ public:
                               TMessageKind kind = TMessageKind::Info) = 0;
 
     // True while the Escape key is held down, whichever window has the focus.
-    // Thread-safe.
+    // Thread-safe and cheap (an atomic read): workers may call it per sample.
     virtual bool Key_IsEscapeDown() = 0;
+
+    // Shows a finished frame in a window: width x height 32-bit pixels (blue,
+    // green, red and an unused byte; row 0 at the top), stride bytes from one
+    // row to the next. The pixels are copied before the call returns.
+    // User-interface thread only. The headless platform shows nothing: the
+    // caller's surface keeps the frame.
+    virtual void Window_Present(HPLATFORM_WINDOW window, const uint32_t* pixels, int32_t width,
+                                int32_t height, int32_t stride);
+
+    // Asks for a window to be painted again soon (its paint handler then runs
+    // on the user-interface thread). Thread-safe. Headless: nothing.
+    virtual void Window_Update(HPLATFORM_WINDOW window);
 
     // The number of logical processors, at least 1. Thread-safe.
     virtual uint32_t System_GetProcessorCount();

@@ -5,6 +5,7 @@
 #include "foundation/hx3d_geom.h"
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_bitmap_internal.h"
+#include "foundation/zk_check.h"
 #include "foundation/zk_color.h"
 #include "foundation/zk_color_internal.h"
 #include "foundation/zk_core.h"
