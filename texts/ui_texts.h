@@ -71,10 +71,12 @@ inline constexpr char kSaveFilterRfb[] = "Raw Float Bitmap (*.RFB)|*.RFB";
 inline constexpr char kDriverOpenGL[] = "OpenGL";
 // The About box.
 inline constexpr char kAboutTitle[] = "درباره ما";
-inline constexpr char kAboutText[] = "Torvane_3D 1400\n"
-                                     "نرم‌افزار مدل‌سازی سه‌بعدی و ارائه تصویر با ردیابی "
-                                     "پرتو\n"
-                                     "نسخه 0.1";
+inline constexpr char kAboutText[] =
+    "Torvane_3D 1400\n"
+    "نرم‌افزار مدل‌سازی سه‌بعدی و ارائه تصویر با "
+    "ردیابی "
+    "پرتو\n"
+    "نسخه 0.1";
 // Status bar note when an OBJ file adds nothing; the file name follows.
 inline constexpr char kObjNotRead[] = "فایل OBJ خوانده نشد: ";
 // Save dialog: the picture formats beside the raw float bitmap.
