@@ -133,12 +133,14 @@ bool TPlatformQt::Key_IsEscapeDown() {
 
 bool TPlatformQt::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    // A press that a shortcut takes arrives only as ShortcutOverride.
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Auto-repeat comes as release/press pairs while the key is held.
         if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            escapeByEvents_.store(event->type() == QEvent::KeyPress, std::memory_order_relaxed);
+            escapeByEvents_.store(event->type() != QEvent::KeyRelease, std::memory_order_relaxed);
         break;
     }
     case QEvent::ApplicationDeactivate:

@@ -47,6 +47,12 @@ TEST_F(PlatformQt, EscapeFollowsTheApplicationsKeyEvents) {
     QTest::keyPress(&window, Qt::Key_A);
     EXPECT_FALSE(platform_->Key_IsEscapeDown());
     QTest::keyRelease(&window, Qt::Key_A);
+    // A press that a shortcut takes is seen as its ShortcutOverride.
+    QKeyEvent overrideEvent(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &overrideEvent);
+    EXPECT_TRUE(platform_->Key_IsEscapeDown());
+    QTest::keyRelease(&window, Qt::Key_Escape);
+    EXPECT_FALSE(platform_->Key_IsEscapeDown());
 }
 
 // Workers read the state while the user-interface thread changes it.
