@@ -1,6 +1,8 @@
 // TRenderWindow: showing the render and following its progress.
 #include "ui/render_window.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "platform/qt/display_bitmap_image.h"
@@ -19,6 +21,7 @@ TRenderWindow::TRenderWindow(TRenderManager& manager, QWidget* owner)
 
 void TRenderWindow::StartPolling() {
     idleSignalled_ = false;
+    shownProgress_ = 0;
     sinceCopy_.invalidate();
     Timer1.start();
 }
@@ -36,7 +39,11 @@ void TRenderWindow::Timer1Timer() {
     if (manager_.NeadForRedraw() != 0 && (threadEnded || !busy || !sinceCopy_.isValid() ||
                                           sinceCopy_.elapsed() >= kMinCopyIntervalMs)) {
         CopyImage();
-        emit progressChanged(static_cast<int>(manager_.GetProgressPer1000()));
+        // Workers report progress read before their block's conversion, so
+        // a late one may report less than an earlier one: the bar keeps the
+        // highest value of this render.
+        shownProgress_ = std::max(shownProgress_, static_cast<int>(manager_.GetProgressPer1000()));
+        emit progressChanged(shownProgress_);
     }
     if (!idleSignalled_ && !busy) {
         idleSignalled_ = true;

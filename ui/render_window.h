@@ -42,7 +42,8 @@ public:
     const QImage& Image() const { return image_; }
 
 signals:
-    // The progress in thousandths, with each copy of the image.
+    // The progress in thousandths (never less than before during one
+    // render), with each copy of the image.
     void progressChanged(int per1000);
     // The render is no longer busy: the buttons go back to idle.
     void renderIdle();
@@ -57,6 +58,7 @@ private:
     QTimer Timer1;
     QElapsedTimer sinceCopy_;
     bool idleSignalled_ = true;
+    int shownProgress_ = 0;
     QImage image_;
 };
 
