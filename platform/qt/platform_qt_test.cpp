@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -13,6 +16,7 @@
 
 #include "platform/display_bitmap.h"
 #include "platform/qt/display_bitmap_image.h"
+#include "platform/qt/escape_key_x11.h"
 #include "platform/qt/present_widget.h"
 #include "platform/qt/qt_testutil.h"
 
@@ -69,6 +73,67 @@ TEST_F(PlatformQt, EscapeIsReadByWorkersWithoutTheWindowSystem) {
     QTest::keyRelease(&window, Qt::Key_Escape);
     stop = true;
     worker.join();
+}
+
+// The X server's key map: Escape pressed through the XTEST extension (as
+// if on a keyboard, with no window of this program focused) is seen by the
+// reader, and by the platform's service timer on X11. The X libraries are
+// opened at run time, so the test needs no X headers.
+class XTestKeyboard {
+public:
+    XTestKeyboard() {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (x11_ == nullptr || xtst_ == nullptr) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
+        keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(
+            dlsym(x11_, "XKeysymToKeycode"));
+        fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeKeyEvent"));
+        if (open_ && close_ && sync_ && keycode_ && fake_) display_ = open_(nullptr);
+    }
+    ~XTestKeyboard() {
+        if (display_ != nullptr) close_(display_);
+        if (xtst_ != nullptr) dlclose(xtst_);
+        if (x11_ != nullptr) dlclose(x11_);
+    }
+    bool Usable() const { return display_ != nullptr; }
+    void Escape(bool down) {
+        constexpr unsigned long kEscapeKeysym = 0xff1b;
+        fake_(display_, keycode_(display_, kEscapeKeysym), down ? 1 : 0, 0);
+        sync_(display_, 0);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*sync_)(void*, int) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+TEST_F(PlatformQt, EscapeFromTheX11KeyMap) {
+    XTestKeyboard keyboard;
+    if (!keyboard.Usable()) GTEST_SKIP() << "needs an X server with XTEST and libXtst";
+    std::unique_ptr<TEscapeKeyX11> reader = TEscapeKeyX11::Open();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->IsDown());
+    keyboard.Escape(true);
+    EXPECT_TRUE(reader->IsDown());
+    if (platform_->PollsX11KeyMap()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return platform_->Key_IsEscapeDown(); }, 2000));
+    }
+    keyboard.Escape(false);
+    EXPECT_FALSE(reader->IsDown());
+    if (platform_->PollsX11KeyMap()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !platform_->Key_IsEscapeDown(); }, 2000));
+    }
+    EXPECT_EQ(platform_->PollsX11KeyMap(), QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
 // Frames reach the widget by handle; a stale handle finds nothing; repaint
