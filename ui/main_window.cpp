@@ -54,7 +54,7 @@ QString T(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// A VCL colour 0x00BBGGRR as a QColor.
+// A packed colour 0x00BBGGRR (red in the low byte) as a QColor.
 QColor FromColorRef(uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }

@@ -77,7 +77,7 @@ public:
     // Replaces the tool windows (the stand-in opens nothing).
     void SetToolWindows(std::unique_ptr<TToolWindows> windows);
 
-    // ---- The design's handlers ----
+    // ---- Handlers of the controls, menus and keys ----
     void Panel_CreateObjects3DMouseDown(int cell);
     void ComboBox1Change(int index);
     void Button3Click();

@@ -50,7 +50,7 @@ void ExpectSameCamera(const TViewport3D& a, const TViewport3D& b) {
     for (size_t i = 0; i < ca.size(); ++i) EXPECT_NEAR(ca[i], cb[i], 1e-9) << "field " << i;
 }
 
-TEST_F(MainWindowTest, RightToLeftLayoutWithTheDesignsTexts) {
+TEST_F(MainWindowTest, RightToLeftLayoutAndStartUpState) {
     EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Torvane_3D 1400"));
     EXPECT_EQ(form_->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(form_->width(), 360 + 1050);
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, RightToLeftLayoutWithTheDesignsTexts) {
     EXPECT_FLOAT_EQ(env.y, std::pow(0xF0 / 255.0f, 2.2f));
     EXPECT_FLOAT_EQ(env.z, std::pow(0xFA / 255.0f, 2.2f));
     EXPECT_EQ(env.w, 1.0f);
-    // Menus, in the design's words.
+    // The menus and their texts.
     const QList<QAction*> menus = form_->menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8(tx::kMenuFile));
@@ -190,9 +190,9 @@ TEST_F(MainWindowTest, DeleteAndFrameKeys) {
     EXPECT_EQ(Viewport().Camera_GetTransData().Target.y, -20.0);
 }
 
-// Dragging in the viewport: the same camera calls with the same deltas as
-// the design's loops, modifiers as they say, and navigation only while it
-// is live (Alt down or no palette cell selected).
+// Dragging in the viewport: each move calls the camera operation of its
+// button and modifiers with the move's deltas, and navigation happens only
+// while it is live (Alt down or no palette cell selected).
 TEST_F(MainWindowTest, NavigationDrags) {
     QWidget* panel = &form_->ViewportPanel();
     const QPoint p0(300, 300), p1(340, 290);
