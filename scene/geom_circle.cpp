@@ -2,7 +2,6 @@
 #include "scene/geom_circle.h"
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;

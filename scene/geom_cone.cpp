@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;

@@ -2,7 +2,6 @@
 #include "scene/geom_plane.h"
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_plane_internal.h"
 
 namespace torvane::scene {
 

@@ -6,7 +6,6 @@
 
 #include "foundation/zk_core.h"
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;

@@ -3,7 +3,6 @@
 
 #include "foundation/hx3d_inline.hpp"
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;

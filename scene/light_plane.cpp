@@ -3,9 +3,7 @@
 
 #include "foundation/zk_color.h"
 #include "foundation/zk_core.h"
-
-#include "scene/geom_limits_internal.h"
-#include "scene/geom_plane_internal.h"
+#include "scene/geom_build_internal.h"
 
 using namespace torvane::scene;
 
