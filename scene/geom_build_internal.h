@@ -5,6 +5,7 @@
 #ifndef TORVANE_SCENE_GEOM_BUILD_INTERNAL_H
 #define TORVANE_SCENE_GEOM_BUILD_INTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <new>
@@ -16,7 +17,15 @@
 
 namespace torvane::scene {
 
-// Sizes below 0 become 0 (a NaN stays NaN).
+// A value as the setters store it: one that is not a finite number keeps
+// current, so no shape or light is ever built from a NaN or an infinity.
+// Constructors, which have no value yet, pass 0.
+template <class R>
+R FiniteOr(R v, R current) {
+    return std::isfinite(v) ? v : current;
+}
+
+// Sizes below 0 become 0.
 inline float NotNegative(float v) {
     return v < 0 ? 0.0f : v;
 }

@@ -7,7 +7,7 @@
 using namespace torvane::scene;
 
 TGeomCircle::TGeomCircle(float radius, unsigned int sides)
-    : Radius(NotNegative(radius)), Sides(AtLeast(sides, 3)) {}
+    : Radius(NotNegative(FiniteOr(radius, 0.0f))), Sides(AtLeast(sides, 3)) {}
 
 TGDIGeometry* TGeomCircle::CreateDrawGeometry() const {
     const uint64_t n = Sides;
@@ -52,7 +52,7 @@ HZK_MESH__* TGeomCircle::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCircle::SetRadius(float radius) {
-    return __SetShapeParam(Radius, NotNegative(radius));
+    return __SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
 }
 
 unsigned int TGeomCircle::SetSides(unsigned int sides) {

@@ -21,7 +21,8 @@ public:
 
     float GetRadius() const { return Radius; }
     unsigned int GetSides() const { return Sides; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius(float radius);
     unsigned int SetSides(unsigned int sides);
 

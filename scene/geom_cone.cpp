@@ -14,8 +14,8 @@ TGeomCone_Base::TGeomCone_Base(float radius1, float radius2, float height, unsig
 
 TGeomCone_Base::TGeomCone_Base(float radius1, float radius2, float height, unsigned int sides,
                                uint32_t forceCylinder)
-    : Radius1(NotNegative(radius1)), Radius2(NotNegative(radius2)), Height(height),
-      Sides(AtLeast(sides, 3)), ForceCylinder(forceCylinder) {}
+    : Radius1(NotNegative(FiniteOr(radius1, 0.0f))), Radius2(NotNegative(FiniteOr(radius2, 0.0f))),
+      Height(FiniteOr(height, 0.0f)), Sides(AtLeast(sides, 3)), ForceCylinder(forceCylinder) {}
 
 TGDIGeometry* TGeomCone_Base::CreateDrawGeometry() const {
     const uint64_t n64 = Sides;
@@ -115,15 +115,15 @@ HZK_MESH__* TGeomCone_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCone_Base::__SetRadius1(float radius) {
-    return __SetShapeParam(Radius1, NotNegative(radius));
+    return __SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
 }
 
 float TGeomCone_Base::__SetRadius2(float radius) {
-    return __SetShapeParam(Radius2, NotNegative(radius));
+    return __SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
 }
 
 float TGeomCone_Base::SetHeight(float height) {
-    return __SetShapeParam(Height, height);
+    return __SetShapeParam(Height, FiniteOr(height, Height));
 }
 
 unsigned int TGeomCone_Base::SetSides(unsigned int sides) {

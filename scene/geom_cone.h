@@ -28,7 +28,8 @@ public:
     float GetHeight() const { return Height; }
     unsigned int GetSides() const { return Sides; }
     unsigned int __GetForceCylinder() const { return ForceCylinder; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float __SetRadius1(float radius);
     float __SetRadius2(float radius);
     float SetHeight(float height);

@@ -38,7 +38,8 @@ HZK_MESH__* CreateRectRenderMesh(float width, float length, const _ZK_MAT4X4_F32
 
 using namespace torvane::scene;
 
-TGeomPlane::TGeomPlane(float width, float length) : Width(width), Length(length) {}
+TGeomPlane::TGeomPlane(float width, float length)
+    : Width(FiniteOr(width, 0.0f)), Length(FiniteOr(length, 0.0f)) {}
 
 TGDIGeometry* TGeomPlane::CreateDrawGeometry() const {
     return CreateRectDrawGeometry(Width, Length);
@@ -49,11 +50,11 @@ HZK_MESH__* TGeomPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, width);
+    return __SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TGeomPlane::SetLength(float length) {
-    return __SetShapeParam(Length, length);
+    return __SetShapeParam(Length, FiniteOr(length, Length));
 }
 
 std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::__PropertyTable() {

@@ -10,7 +10,8 @@
 
 class TGeomPlane : public TObject3D_Properties<TGeomPlane, TGeom_Object> {
 public:
-    // Width and length, stored as given (no limit; a negative size mirrors).
+    // Width and length, stored as given (no limit; a negative size mirrors;
+    // a non-finite one is 0).
     TGeomPlane(float width, float length);
 
     // 4 vertices, one quad, two-sided.
@@ -22,7 +23,8 @@ public:
 
     float GetWidth() const { return Width; }
     float GetLength() const { return Length; }
-    // Store and renew MeshID; return the stored value.
+    // Store (a non-finite value keeps the old one) and renew MeshID; return
+    // the stored value.
     float SetWidth(float width);
     float SetLength(float length);
 

@@ -48,8 +48,9 @@ TGeomPyramid_Base::TGeomPyramid_Base(float width1, float length1, float width2, 
 
 TGeomPyramid_Base::TGeomPyramid_Base(float width1, float length1, float width2, float length2,
                                      float height, uint32_t forceBox)
-    : Width1(NotNegative(width1)), Length1(NotNegative(length1)), Width2(NotNegative(width2)),
-      Length2(NotNegative(length2)), Height(height), ForceBox(forceBox) {}
+    : Width1(NotNegative(FiniteOr(width1, 0.0f))), Length1(NotNegative(FiniteOr(length1, 0.0f))),
+      Width2(NotNegative(FiniteOr(width2, 0.0f))), Length2(NotNegative(FiniteOr(length2, 0.0f))),
+      Height(FiniteOr(height, 0.0f)), ForceBox(forceBox) {}
 
 TGDIGeometry* TGeomPyramid_Base::CreateDrawGeometry() const {
     // The displayers need a top face with an area, even for a pointed
@@ -108,23 +109,23 @@ HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const 
 }
 
 float TGeomPyramid_Base::__SetWidth1(float width) {
-    return __SetShapeParam(Width1, NotNegative(width));
+    return __SetShapeParam(Width1, NotNegative(FiniteOr(width, Width1)));
 }
 
 float TGeomPyramid_Base::__SetLength1(float length) {
-    return __SetShapeParam(Length1, NotNegative(length));
+    return __SetShapeParam(Length1, NotNegative(FiniteOr(length, Length1)));
 }
 
 float TGeomPyramid_Base::__SetWidth2(float width) {
-    return __SetShapeParam(Width2, NotNegative(width));
+    return __SetShapeParam(Width2, NotNegative(FiniteOr(width, Width2)));
 }
 
 float TGeomPyramid_Base::__SetLength2(float length) {
-    return __SetShapeParam(Length2, NotNegative(length));
+    return __SetShapeParam(Length2, NotNegative(FiniteOr(length, Length2)));
 }
 
 float TGeomPyramid_Base::SetHeight(float height) {
-    return __SetShapeParam(Height, height);
+    return __SetShapeParam(Height, FiniteOr(height, Height));
 }
 
 unsigned int TGeomPyramid_Base::__SetForceBox(unsigned int forceBox) {

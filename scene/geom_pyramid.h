@@ -29,8 +29,8 @@ public:
     float __GetLength2() const { return Length2; }
     float GetHeight() const { return Height; }
     unsigned int __GetForceBox() const { return ForceBox; }
-    // Store (sizes below 0 become 0; the height is free), renew MeshID and
-    // return the stored value.
+    // Store (sizes below 0 become 0; the height is free; a non-finite value
+    // keeps the old one), renew MeshID and return the stored value.
     float __SetWidth1(float width);
     float __SetLength1(float length);
     float __SetWidth2(float width);

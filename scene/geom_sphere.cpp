@@ -47,7 +47,7 @@ void UnitPositions(const TSphereLayout& s, _ZK_VEC3D_F32* out) {
 } // namespace
 
 TGeomSphere::TGeomSphere(float radius, unsigned int segments)
-    : Radius(NotNegative(radius)), Segments(AtLeast(segments, 4)) {}
+    : Radius(NotNegative(FiniteOr(radius, 0.0f))), Segments(AtLeast(segments, 4)) {}
 
 TGDIGeometry* TGeomSphere::CreateDrawGeometry() const {
     const TSphereLayout s = Layout(Segments);
@@ -131,7 +131,7 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomSphere::SetRadius(float radius) {
-    return __SetShapeParam(Radius, NotNegative(radius));
+    return __SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
 }
 
 unsigned int TGeomSphere::SetSegments(unsigned int segments) {

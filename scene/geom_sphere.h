@@ -24,7 +24,8 @@ public:
 
     float GetRadius() const { return Radius; }
     unsigned int GetSegments() const { return Segments; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius(float radius);
     unsigned int SetSegments(unsigned int segments);
 

@@ -36,8 +36,8 @@ void TorusVertices(uint32_t S, uint32_t D, float r1, float r2, _ZK_VEC3D_F32* ve
 } // namespace
 
 TGeomTorus::TGeomTorus(float radius1, float radius2, unsigned int segments, unsigned int sides)
-    : Radius1(NotNegative(radius1)), Radius2(NotNegative(radius2)), Segments(AtLeast(segments, 3)),
-      Sides(AtLeast(sides, 3)) {}
+    : Radius1(NotNegative(FiniteOr(radius1, 0.0f))), Radius2(NotNegative(FiniteOr(radius2, 0.0f))),
+      Segments(AtLeast(segments, 3)), Sides(AtLeast(sides, 3)) {}
 
 TGDIGeometry* TGeomTorus::CreateDrawGeometry() const {
     const uint64_t count = uint64_t{Segments} * Sides;
@@ -91,11 +91,11 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomTorus::SetRadius1(float radius) {
-    return __SetShapeParam(Radius1, NotNegative(radius));
+    return __SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
 }
 
 float TGeomTorus::SetRadius2(float radius) {
-    return __SetShapeParam(Radius2, NotNegative(radius));
+    return __SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
 }
 
 unsigned int TGeomTorus::SetSegments(unsigned int segments) {

@@ -27,7 +27,8 @@ public:
     float GetRadius2() const { return Radius2; }
     unsigned int GetSegments() const { return Segments; }
     unsigned int GetSides() const { return Sides; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius1(float radius);
     float SetRadius2(float radius);
     unsigned int SetSegments(unsigned int segments);

@@ -1,6 +1,8 @@
 // TLight_Object and TLightPlane.
 #include "scene/light_plane.h"
 
+#include <cmath>
+
 #include "foundation/zk_color.h"
 #include "foundation/zk_core.h"
 #include "scene/geom_build_internal.h"
@@ -15,8 +17,8 @@ unsigned int TLight_Object::SetEnabled(unsigned int enabled) {
 }
 
 TLightPlane::TLightPlane(float width, float length)
-    : Color{1, 1, 1}, Multiplier(1.0), Width(width), Length(length), Width_Samples(4),
-      Length_Samples(4), NumPatterns(64) {
+    : Color{1, 1, 1}, Multiplier(1.0), Width(FiniteOr(width, 0.0f)), Length(FiniteOr(length, 0.0f)),
+      Width_Samples(4), Length_Samples(4), NumPatterns(64) {
     SetWireColorL(0x0000E0FFu);
 }
 
@@ -45,7 +47,7 @@ HZK_LIGHT TLightPlane::CreateRenderLight() const {
 }
 
 double TLightPlane::SetMultiplier(double multiplier) {
-    Multiplier = multiplier;
+    Multiplier = FiniteOr(multiplier, Multiplier);
     return Multiplier;
 }
 
@@ -55,15 +57,16 @@ _ZK_VEC3D_F64* TLightPlane::GetColor(_ZK_VEC3D_F64* out) const {
 }
 
 void TLightPlane::SetColor(const _ZK_VEC3D_F64* color) {
+    if (!std::isfinite(color->x) || !std::isfinite(color->y) || !std::isfinite(color->z)) return;
     Color = *color;
 }
 
 float TLightPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, width);
+    return __SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TLightPlane::SetLength(float length) {
-    return __SetShapeParam(Length, length);
+    return __SetShapeParam(Length, FiniteOr(length, Length));
 }
 
 unsigned int TLightPlane::SetNumXSamples(unsigned int n) {

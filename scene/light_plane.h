@@ -50,12 +50,14 @@ public:
     HZK_LIGHT CreateRenderLight() const override;
     std::u16string _GetClassName() const override { return u"TLightPlane"; }
 
-    // Colour and intensity factor: stored as given, MeshID unchanged.
+    // Colour and intensity factor: stored as given, MeshID unchanged; a value
+    // with a non-finite component keeps the old one.
     double GetMultiplier() const { return Multiplier; }
     double SetMultiplier(double multiplier);
     _ZK_VEC3D_F64* GetColor(_ZK_VEC3D_F64* out) const;
     void SetColor(const _ZK_VEC3D_F64* color);
-    // Size: stored as given, MeshID renewed; the setters return the value.
+    // Size: stored as given (a non-finite value keeps the old one), MeshID
+    // renewed; the setters return the stored value.
     float GetWidth() const { return Width; }
     float GetLength() const { return Length; }
     float SetWidth(float width);

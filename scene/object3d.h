@@ -10,6 +10,9 @@
 // for the displayers (TGDIGeometry) and a triangle mesh for the renderer
 // (HZK_MESH__). It also lists its parameters through a small property
 // protocol (names, type codes, values) for callers that do not know its class.
+// Every setter of a size, an intensity or a colour ignores a value that is not
+// a finite number (NaN, infinity) and keeps the previous one; a constructor
+// given one stores 0.
 //
 // Threads: objects are changed on the user-interface thread. The const shape
 // operations (CreateDrawGeometry, CreateRenderMesh, CreateRenderLight) only
