@@ -2,6 +2,7 @@
 // property protocol; TGDIGeometry.
 #include "scene/object3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,7 +46,25 @@ TGDIGeometry::TGDIGeometry()
 
 TGDIGeometry::TGDIGeometry(uint32_t numVerts, uint32_t numPolys, _ZK_VEC3D_F32* verts,
                            _GDI_GEOM_POLY* polys, uint32_t twoSided)
-    : NumVerts(numVerts), NumPolys(numPolys), Verts(verts), Polys(polys), TwoSided(twoSided) {}
+    : NumVerts(verts != nullptr ? numVerts : 0), NumPolys(polys != nullptr ? numPolys : 0),
+      Verts(verts), Polys(polys), TwoSided(twoSided) {
+    // Keep only the polygons whose indices all name a vertex, in their order,
+    // so that GetPolyVertsPos never reads outside the vertex array.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < NumPolys; ++i) {
+        const _GDI_GEOM_POLY& poly = Polys[i];
+        const bool inside = poly.NumVerts == 0 ||
+                            (poly.Indices != nullptr &&
+                             std::all_of(poly.Indices, poly.Indices + poly.NumVerts,
+                                         [this](uint32_t index) { return index < NumVerts; }));
+        if (inside) {
+            Polys[kept++] = poly;
+        } else {
+            ZK_MFree(poly.Indices);
+        }
+    }
+    NumPolys = kept;
+}
 
 TGDIGeometry::~TGDIGeometry() {
     if (Polys != nullptr) {

@@ -60,7 +60,9 @@ public:
     // Empty: all counts 0, pointers null.
     TGDIGeometry();
     // Takes ownership of verts (numVerts entries) and polys (numPolys entries,
-    // each owning its index array).
+    // each owning its index array). A polygon naming an index at or beyond
+    // numVerts (or a count without an index array) is dropped and its array
+    // freed; the others keep their order. A null array counts as empty.
     TGDIGeometry(uint32_t numVerts, uint32_t numPolys, _ZK_VEC3D_F32* verts, _GDI_GEOM_POLY* polys,
                  uint32_t twoSided);
     ~TGDIGeometry();
