@@ -72,6 +72,9 @@ public:
 
 private:
     void __UpdateTransMatrix();
+    // Both ray mappings: R is double or float, Ray the ray record of R.
+    template <class Ray, class R>
+    Ray* RayAt(Ray* ray, R x, R y, R width, R height) const;
 
     _CAMERA_VIEW_TYPE ViewType;
     float FovAngle;   // radians
