@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 void ExpectNear(const _ZK_VEC3D_F64& a, const _ZK_VEC3D_F64& b, double tol) {
     EXPECT_NEAR(a.x, b.x, tol);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -490,9 +491,10 @@ TEST(Sphere, RingsSitAtMultiplesOfTheStepFromTheNorthPole) {
         EXPECT_TRUE(Near(m.Pos.Verts.front(), {0, 0, 3}, 0));
         EXPECT_TRUE(Near(m.Pos.Verts.back(), {0, 0, -3}, 0));
         for (size_t k = 0; k < c.ringPolarDegrees.size(); ++k) {
-            const float theta = c.ringPolarDegrees[k] * 3.14159265f / 180;
+            const float theta = c.ringPolarDegrees[k] * std::numbers::pi_v<float> / 180;
             for (uint32_t j = 0; j < c.segments; ++j) {
-                const float phi = 2 * 3.14159265f * static_cast<float>(j) / c.segments;
+                const float phi =
+                    2 * std::numbers::pi_v<float> * static_cast<float>(j) / c.segments;
                 const _ZK_VEC3D_F32 expected{3 * std::sin(theta) * std::cos(phi),
                                              3 * std::sin(theta) * std::sin(phi),
                                              3 * std::cos(theta)};

@@ -1,6 +1,8 @@
 // TGeomSphere.
 #include "scene/geom_sphere.h"
 
+#include <numbers>
+
 #include "foundation/hx3d_inline.hpp"
 #include "scene/geom_build_internal.h"
 #include "scene/zk_tri_write.h"
@@ -29,7 +31,7 @@ TSphereLayout Layout(uint32_t segments) {
 // others are turned about z.
 void UnitPositions(const TSphereLayout& s, _ZK_VEC3D_F32* out) {
     _ZK_MAT2X2_F32 rot;
-    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 6.28318530717958647692f / static_cast<float>(s.N));
+    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 2 * std::numbers::pi_v<float> / static_cast<float>(s.N));
     out[0] = {0, 0, 1};
     _ZK_VEC2D_F32 meridian{1, 0}; // (cos, sin) of the polar angle
     for (uint32_t k = 0; k < s.Rings; ++k) {

@@ -1,6 +1,8 @@
 // TGeomTorus.
 #include "scene/geom_torus.h"
 
+#include <numbers>
+
 #include "foundation/hx3d_inline.hpp"
 #include "scene/geom_build_internal.h"
 #include "scene/zk_tri_write.h"
@@ -21,7 +23,7 @@ void TorusVertices(uint32_t S, uint32_t D, float r1, float r2, _ZK_VEC3D_F32* ve
         if (normals != nullptr) normals[k] = {dir[k].x, 0, dir[k].y};
     }
     _ZK_MAT2X2_F32 rot;
-    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 6.28318530717958647692f / static_cast<float>(S));
+    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 2 * std::numbers::pi_v<float> / static_cast<float>(S));
     auto turn = [&rot](_ZK_VEC3D_F32& out, const _ZK_VEC3D_F32& in) {
         _ZK_VEC2D_F32 xy{in.x, in.y};
         hx3d::HX3DVec2Transform2x2_f32(&xy, &xy, &rot);

@@ -1,6 +1,7 @@
 #include "viewport/c3dtm.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 C3DTM_TransData Record(double ox, double oy, double oz, double z1, double ax, double z2, double tx,
                        double ty, double tz, double fov) {

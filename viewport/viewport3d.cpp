@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/hx3d.h"
 #include "foundation/zk_core.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
+
+// The roll divides its angle by this number, deliberately a little below pi
+// (not the double nearest it).
+constexpr double kRollAngleDivisor = 3.141592653587979;
 
 // Field-of-view limits of the gesture wrappers: the open interval keeps the
 // tangent finite and non-zero, so the projection never degenerates and the
@@ -313,7 +318,7 @@ void TViewport3D::Camera_Roll(double x, double y, double dx, double dy) {
         return;
     HX3DVec2Normalize_f64(&p, &p);
     HX3DVec2Normalize_f64(&q, &q);
-    double angle = std::acos(std::clamp(HX3DVec2Dot_f64(&p, &q), -1.0, 1.0)) / 3.141592653587979;
+    double angle = std::acos(std::clamp(HX3DVec2Dot_f64(&p, &q), -1.0, 1.0)) / kRollAngleDivisor;
     if (HX3DVec2CrossZ_f64(&p, &q) < 0) angle = -angle;
     ViewTD.AngleZ1 += angle;
     __UpdateViewTM();
