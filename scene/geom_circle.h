@@ -27,7 +27,7 @@ public:
     unsigned int SetSides(unsigned int sides);
 
     // 0: "Radius" (float), 1: "Sides" (unsigned).
-    static std::span<const TPropertyDesc<TGeomCircle>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomCircle>> PropertyTable();
 
 private:
     float Radius;

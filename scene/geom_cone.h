@@ -55,7 +55,7 @@ public:
     std::u16string _GetClassName() const override { return u"TGeomCone"; }
     // 0: "Radius1", 1: "Radius2", 2: "Height" (floats), 3: "Sides" (unsigned),
     // 4: "ForceCylinder" (flag).
-    static std::span<const TPropertyDesc<TGeomCone>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomCone>> PropertyTable();
 };
 
 // A cylinder: ForceCylinder is set on construction; Radius2 never counts.
@@ -65,7 +65,7 @@ public:
     std::u16string _GetClassName() const override { return u"TGeomCylinder"; }
     // 0: "Radius" (float) -> Radius1, 1: "Height" (float), 2: "Sides"
     // (unsigned).
-    static std::span<const TPropertyDesc<TGeomCylinder>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomCylinder>> PropertyTable();
 };
 
 #endif

@@ -33,7 +33,7 @@ public:
     const HZK_MESH__* GetMesh() const { return Mesh; }
 
     // No properties.
-    static std::span<const TPropertyDesc<TGeomFixedMesh>> __PropertyTable() { return {}; }
+    static std::span<const TPropertyDesc<TGeomFixedMesh>> PropertyTable() { return {}; }
 
 private:
     HZK_MESH__* Mesh;

@@ -46,18 +46,18 @@ TGDIGeometry* TGeomPlane::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TGeomPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    return CreateRectRenderMesh(Width, Length, __RenderMatrix(tm));
+    return CreateRectRenderMesh(Width, Length, RenderMatrix(tm));
 }
 
 float TGeomPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, FiniteOr(width, Width));
+    return SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TGeomPlane::SetLength(float length) {
-    return __SetShapeParam(Length, FiniteOr(length, Length));
+    return SetShapeParam(Length, FiniteOr(length, Length));
 }
 
-std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::PropertyTable() {
     using T = TGeomPlane;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetWidth, &T::SetWidth>(u"Width"),

@@ -29,7 +29,7 @@ public:
     float SetLength(float length);
 
     // 0: "Width" (float), 1: "Length" (float).
-    static std::span<const TPropertyDesc<TGeomPlane>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomPlane>> PropertyTable();
 
 private:
     float Width;

@@ -69,7 +69,7 @@ TGDIGeometry* TGeomPyramid_Base::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const float width2 = ForceBox ? Width1 : Width2;
         const float length2 = ForceBox ? Length1 : Length2;
@@ -109,33 +109,33 @@ HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const 
 }
 
 float TGeomPyramid_Base::__SetWidth1(float width) {
-    return __SetShapeParam(Width1, NotNegative(FiniteOr(width, Width1)));
+    return SetShapeParam(Width1, NotNegative(FiniteOr(width, Width1)));
 }
 
 float TGeomPyramid_Base::__SetLength1(float length) {
-    return __SetShapeParam(Length1, NotNegative(FiniteOr(length, Length1)));
+    return SetShapeParam(Length1, NotNegative(FiniteOr(length, Length1)));
 }
 
 float TGeomPyramid_Base::__SetWidth2(float width) {
-    return __SetShapeParam(Width2, NotNegative(FiniteOr(width, Width2)));
+    return SetShapeParam(Width2, NotNegative(FiniteOr(width, Width2)));
 }
 
 float TGeomPyramid_Base::__SetLength2(float length) {
-    return __SetShapeParam(Length2, NotNegative(FiniteOr(length, Length2)));
+    return SetShapeParam(Length2, NotNegative(FiniteOr(length, Length2)));
 }
 
 float TGeomPyramid_Base::SetHeight(float height) {
-    return __SetShapeParam(Height, FiniteOr(height, Height));
+    return SetShapeParam(Height, FiniteOr(height, Height));
 }
 
 unsigned int TGeomPyramid_Base::__SetForceBox(unsigned int forceBox) {
-    return __SetShapeParam(ForceBox, forceBox);
+    return SetShapeParam(ForceBox, forceBox);
 }
 
 TGeomBox::TGeomBox(float width1, float length1, float width2, float length2, float height)
     : TObject3D_Properties(width1, length1, width2, length2, height, 1) {}
 
-std::span<const TPropertyDesc<TGeomBox>> TGeomBox::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomBox>> TGeomBox::PropertyTable() {
     using T = TGeomBox;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetWidth1, &T::__SetWidth1>(u"Width"),
@@ -145,7 +145,7 @@ std::span<const TPropertyDesc<TGeomBox>> TGeomBox::__PropertyTable() {
     return kTable;
 }
 
-std::span<const TPropertyDesc<TGeomPyramid>> TGeomPyramid::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomPyramid>> TGeomPyramid::PropertyTable() {
     using T = TGeomPyramid;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetWidth1, &T::__SetWidth1>(u"Width1"),

@@ -59,7 +59,7 @@ public:
     std::u16string _GetClassName() const override { return u"TGeomBox"; }
     // 0: "Width" (float) -> Width1, 1: "Length" (float) -> Length1,
     // 2: "Height" (float).
-    static std::span<const TPropertyDesc<TGeomBox>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomBox>> PropertyTable();
 };
 
 class TGeomPyramid : public TObject3D_Properties<TGeomPyramid, TGeomPyramid_Base> {
@@ -68,7 +68,7 @@ public:
     std::u16string _GetClassName() const override { return u"TGeomPyramid"; }
     // 0: "Width1", 1: "Length1", 2: "Width2", 3: "Length2", 4: "Height"
     // (floats), 5: "ForceBox" (flag).
-    static std::span<const TPropertyDesc<TGeomPyramid>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomPyramid>> PropertyTable();
 };
 
 #endif

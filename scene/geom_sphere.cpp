@@ -83,7 +83,7 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t numFaces = 2 * uint64_t{N} * m;
     const uint64_t numMap = (uint64_t{N} + 1) * m + 2 * uint64_t{N};
     if (!GeomCountsFit({s.NumVerts(), numFaces, numMap})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const auto numVerts = static_cast<uint32_t>(s.NumVerts());
         TMeshParts parts;
@@ -133,14 +133,14 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomSphere::SetRadius(float radius) {
-    return __SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
+    return SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
 }
 
 unsigned int TGeomSphere::SetSegments(unsigned int segments) {
-    return __SetShapeParam(Segments, AtLeast(segments, 4));
+    return SetShapeParam(Segments, AtLeast(segments, 4));
 }
 
-std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::PropertyTable() {
     using T = TGeomSphere;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetRadius, &T::SetRadius>(u"Radius"),

@@ -30,7 +30,7 @@ public:
     unsigned int SetSegments(unsigned int segments);
 
     // 0: "Radius" (float), 1: "Segments" (unsigned).
-    static std::span<const TPropertyDesc<TGeomSphere>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomSphere>> PropertyTable();
 
 private:
     float Radius;

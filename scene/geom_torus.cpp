@@ -65,7 +65,7 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t count = uint64_t{Segments} * Sides;
     const uint64_t numMap = (uint64_t{Segments} + 1) * (uint64_t{Sides} + 1);
     if (!GeomCountsFit({2 * count, numMap})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const uint32_t S = Segments, D = Sides;
         const auto n = static_cast<uint32_t>(count);
@@ -93,22 +93,22 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomTorus::SetRadius1(float radius) {
-    return __SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
+    return SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
 }
 
 float TGeomTorus::SetRadius2(float radius) {
-    return __SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
+    return SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
 }
 
 unsigned int TGeomTorus::SetSegments(unsigned int segments) {
-    return __SetShapeParam(Segments, AtLeast(segments, 3));
+    return SetShapeParam(Segments, AtLeast(segments, 3));
 }
 
 unsigned int TGeomTorus::SetSides(unsigned int sides) {
-    return __SetShapeParam(Sides, AtLeast(sides, 3));
+    return SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
-std::span<const TPropertyDesc<TGeomTorus>> TGeomTorus::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomTorus>> TGeomTorus::PropertyTable() {
     using T = TGeomTorus;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetRadius1, &T::SetRadius1>(u"Radius1"),

@@ -36,7 +36,7 @@ public:
 
     // 0: "Radius1", 1: "Radius2" (floats), 2: "Segments", 3: "Sides"
     // (unsigned).
-    static std::span<const TPropertyDesc<TGeomTorus>> __PropertyTable();
+    static std::span<const TPropertyDesc<TGeomTorus>> PropertyTable();
 
 private:
     float Radius1;

@@ -27,7 +27,7 @@ TGDIGeometry* TLightPlane::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TLightPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    return CreateRectRenderMesh(Width, Length, __RenderMatrix(tm));
+    return CreateRectRenderMesh(Width, Length, RenderMatrix(tm));
 }
 
 HZK_LIGHT TLightPlane::CreateRenderLight() const {
@@ -62,26 +62,26 @@ void TLightPlane::SetColor(const _ZK_VEC3D_F64* color) {
 }
 
 float TLightPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, FiniteOr(width, Width));
+    return SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TLightPlane::SetLength(float length) {
-    return __SetShapeParam(Length, FiniteOr(length, Length));
+    return SetShapeParam(Length, FiniteOr(length, Length));
 }
 
 unsigned int TLightPlane::SetNumXSamples(unsigned int n) {
-    return __SetShapeParam(Width_Samples, AtLeast(n, 1));
+    return SetShapeParam(Width_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumYSamples(unsigned int n) {
-    return __SetShapeParam(Length_Samples, AtLeast(n, 1));
+    return SetShapeParam(Length_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumPatterns(unsigned int n) {
-    return __SetShapeParam(NumPatterns, AtLeast(n, 1));
+    return SetShapeParam(NumPatterns, AtLeast(n, 1));
 }
 
-std::span<const TPropertyDesc<TLightPlane>> TLightPlane::__PropertyTable() {
+std::span<const TPropertyDesc<TLightPlane>> TLightPlane::PropertyTable() {
     using T = TLightPlane;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_BOOL, &T::GetEnabled, &T::SetEnabled>(u"Enabled"),

@@ -75,7 +75,7 @@ public:
     // doubles), 3: "Width", 4: "Length" (floats), 5: "Width_Samples",
     // 6: "Length_Samples", 7: "NumPatterns" (unsigned). Setting 0 ... 2 keeps
     // MeshID.
-    static std::span<const TPropertyDesc<TLightPlane>> __PropertyTable();
+    static std::span<const TPropertyDesc<TLightPlane>> PropertyTable();
 
 private:
     _ZK_VEC3D_F64 Color;

@@ -228,6 +228,6 @@ TGDIGeometry* TObject3D::__CreateGDIGeometry(uint32_t numVerts, uint32_t numPoly
     return new TGDIGeometry(numVerts, numPolys, verts, polys, twoSided);
 }
 
-const _ZK_MAT4X4_F32& TObject3D::__RenderMatrix(const _ZK_MAT4X4_F32* tm) const {
+const _ZK_MAT4X4_F32& TObject3D::RenderMatrix(const _ZK_MAT4X4_F32* tm) const {
     return tm != nullptr ? *tm : Transform;
 }

@@ -158,7 +158,7 @@ protected:
     void __UpdateCurrentMeshID();
     // Stores a shape parameter, renews MeshID and returns the stored value.
     template <class V>
-    V __SetShapeParam(V& field, V value) {
+    V SetShapeParam(V& field, V value) {
         field = value;
         __UpdateCurrentMeshID();
         return field;
@@ -168,7 +168,7 @@ protected:
                                              _ZK_VEC3D_F32* verts, _GDI_GEOM_POLY* polys,
                                              uint32_t twoSided);
     // The matrix a render mesh is built with: tm, or Transform when null.
-    const _ZK_MAT4X4_F32& __RenderMatrix(const _ZK_MAT4X4_F32* tm) const;
+    const _ZK_MAT4X4_F32& RenderMatrix(const _ZK_MAT4X4_F32* tm) const;
 
 private:
     _ZK_VEC3D_F32 Pos;

@@ -78,7 +78,7 @@ constexpr TPropertyDesc<T> MakeProperty(const char16_t* name) {
                             }};
 }
 
-// Implements the protocol of Derived, whose static __PropertyTable() returns
+// Implements the protocol of Derived, whose static PropertyTable() returns
 // its table, between Base and Derived in the class tree.
 template <class Derived, class Base>
 class TObject3D_Properties : public Base {
@@ -86,7 +86,7 @@ public:
     using Base::Base;
 
     unsigned int Property_GetNumProperties() const override {
-        return static_cast<unsigned int>(Derived::__PropertyTable().size());
+        return static_cast<unsigned int>(Derived::PropertyTable().size());
     }
     unsigned int Property_GetType(unsigned int i) const override {
         const TPropertyDesc<Derived>* d = Find(i);
@@ -111,7 +111,7 @@ public:
 
 private:
     static const TPropertyDesc<Derived>* Find(unsigned int i) {
-        const std::span<const TPropertyDesc<Derived>> table = Derived::__PropertyTable();
+        const std::span<const TPropertyDesc<Derived>> table = Derived::PropertyTable();
         return i < table.size() ? &table[i] : nullptr;
     }
 };

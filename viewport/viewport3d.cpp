@@ -228,18 +228,17 @@ _ZK_VEC3D_F32* TViewport3D::GetLightPos_f32(unsigned int i, _ZK_VEC3D_F32* out) 
 
 // ---- Field of view ----
 
-double TViewport3D::__FOV01_Convert(double fov01, unsigned int fromAxis,
-                                    unsigned int toAxis) const {
+double TViewport3D::ConvertFOV01(double fov01, unsigned int fromAxis, unsigned int toAxis) const {
     if (fromAxis == toAxis) return fov01;
     return fromAxis == 0 ? __FOV01_W2H(fov01, ClientWidth, ClientHeight)
                          : __FOV01_W2H(fov01, ClientHeight, ClientWidth);
 }
 
 double TViewport3D::GetFOV01_W() const {
-    return __FOV01_Convert(ViewTD.FOV01, FovAxis, 0);
+    return ConvertFOV01(ViewTD.FOV01, FovAxis, 0);
 }
 double TViewport3D::GetFOV01_H() const {
-    return __FOV01_Convert(ViewTD.FOV01, FovAxis, 1);
+    return ConvertFOV01(ViewTD.FOV01, FovAxis, 1);
 }
 double TViewport3D::View_GetFOV01_W() const {
     return View_IsPerspective() ? GetFOV01_W() : 0.5;
@@ -254,41 +253,41 @@ double TViewport3D::View_GetFOV_H() const {
     return View_GetFOV01_H() * kPi;
 }
 
-double TViewport3D::__SetFOV01(double fov01, unsigned int axis) {
-    ViewTD.FOV01 = __FOV01_Convert(std::clamp(fov01, kFovLo, kFovHi), axis, FovAxis);
+double TViewport3D::StoreFOV01(double fov01, unsigned int axis) {
+    ViewTD.FOV01 = ConvertFOV01(std::clamp(fov01, kFovLo, kFovHi), axis, FovAxis);
     __UpdateViewTM();
     return ViewTD.FOV01;
 }
 double TViewport3D::SetFOV01_W(double fov01) {
-    return __SetFOV01(fov01, 0);
+    return StoreFOV01(fov01, 0);
 }
 double TViewport3D::SetFOV01_H(double fov01) {
-    return __SetFOV01(fov01, 1);
+    return StoreFOV01(fov01, 1);
 }
 
 // ---- Camera operations ----
 
-void TViewport3D::__ChangeTransData(unsigned int flags, double dx, double dy,
-                                    unsigned int perspective) {
+void TViewport3D::ChangeTransData(unsigned int flags, double dx, double dy,
+                                  unsigned int perspective) {
     C3DTM_ChangeTransData_f64(&ViewTD, flags, 0, 0, dx, dy, ClientWidth, ClientHeight, FovAxis,
                               kFovLo, kFovHi, perspective);
     __UpdateViewTM();
 }
 
 void TViewport3D::Camera_Orbit(double dx, double dy) {
-    __ChangeTransData(C3DTM_ORBIT, dx, dy, View_IsPerspective());
+    ChangeTransData(C3DTM_ORBIT, dx, dy, View_IsPerspective());
 }
 void TViewport3D::Camera_Pan(double dx, double dy) {
-    __ChangeTransData(C3DTM_PAN, dx, dy, View_IsPerspective());
+    ChangeTransData(C3DTM_PAN, dx, dy, View_IsPerspective());
 }
 void TViewport3D::Camera_Dolly(double d) {
-    __ChangeTransData(C3DTM_DOLLY, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_DOLLY, 0, d, View_IsPerspective());
 }
 void TViewport3D::Camera_Zoom(double d) {
-    __ChangeTransData(C3DTM_FOV, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_FOV, 0, d, View_IsPerspective());
 }
 void TViewport3D::Camera_ZoomDolly(double d) {
-    __ChangeTransData(C3DTM_FOV | C3DTM_DOLLY, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_FOV | C3DTM_DOLLY, 0, d, View_IsPerspective());
 }
 
 void TViewport3D::Camera_Change(unsigned int flags, double x, double y, double dx, double dy) {
@@ -318,9 +317,9 @@ void TViewport3D::Camera_Dolly2XY(double d, double x, double y) {
         // Bring the point under the mouse to the centre, dolly, and take it
         // back with the new scale, so it returns under the mouse.
         const double ox = x - WindowWidth / 2.0, oy = y - WindowHeight / 2.0;
-        __ChangeTransData(C3DTM_PAN, -ox, -oy, 0);
-        __ChangeTransData(C3DTM_DOLLY, 0, d, 0);
-        __ChangeTransData(C3DTM_PAN, ox, oy, 0);
+        ChangeTransData(C3DTM_PAN, -ox, -oy, 0);
+        ChangeTransData(C3DTM_DOLLY, 0, d, 0);
+        ChangeTransData(C3DTM_PAN, ox, oy, 0);
         return;
     }
     // Move the eye along the mouse ray instead of the viewing axis.
@@ -331,7 +330,7 @@ void TViewport3D::Camera_Dolly2XY(double d, double x, double y) {
     HX3DVec3TransformCoord4x4_f64(&p1, &s1, &TM_invCPV);
     HX3DVec3NormalBetween_f64(&r, &p0, &p1);
     HX3DVec3TransformNormal4x4_f64(&r, &r, &TM_invCam);
-    __ChangeTransData(C3DTM_DOLLY, 0, d, 1);
+    ChangeTransData(C3DTM_DOLLY, 0, d, 1);
     const double k = (ViewTD.Offset.z - d0) / r.z;
     ViewTD.Offset.x += r.x * k;
     ViewTD.Offset.y += r.y * k;
