@@ -165,11 +165,11 @@ TViewport3DRenderCamera::TViewport3DRenderCamera(const TViewport3D* viewport) {
 }
 
 void TViewport3DRenderCamera::__Update32BitMatrixes() {
-    ZK_Mat4x4_F64_to_F32(&TM_Cam_f32, &TM_Cam);
-    ZK_Mat4x4_F64_to_F32(&TM_invCam_f32, &TM_invCam);
-    ZK_Mat4x4_F64_to_F32(&TM_Proj_f32, &TM_Proj);
-    ZK_Mat4x4_F64_to_F32(&TM_invProj_f32, &TM_invProj);
-    ZK_Mat4x4_F64_to_F32(&TM_Unproject_f32, &TM_Unproject);
+    ZK_Mat4x4_F64_to_F32(&camF32_, &TM_Cam);
+    ZK_Mat4x4_F64_to_F32(&invCamF32_, &TM_invCam);
+    ZK_Mat4x4_F64_to_F32(&projF32_, &TM_Proj);
+    ZK_Mat4x4_F64_to_F32(&invProjF32_, &TM_invProj);
+    ZK_Mat4x4_F64_to_F32(&unprojectF32_, &TM_Unproject);
 }
 
 template <class Ray, class R>
@@ -225,7 +225,7 @@ _ZK_RAY3D_F64* TCamera::ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x, d
 _ZK_RAY3D_F32* TViewport3DRenderCamera::ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x,
                                                                  float y, float width,
                                                                  float height) const {
-    return UnprojectRay(ray, x, y, width, height, TM_Unproject_f32);
+    return UnprojectRay(ray, x, y, width, height, unprojectF32_);
 }
 _ZK_RAY3D_F64* TViewport3DRenderCamera::ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x,
                                                                  double y, double width,

@@ -42,50 +42,50 @@ uint32_t RandomWireColor() {
 // ---- TGDIGeometry ----
 
 TGDIGeometry::TGDIGeometry()
-    : NumVerts(0), NumPolys(0), Verts(nullptr), Polys(nullptr), TwoSided(0) {}
+    : numVerts_(0), numPolys_(0), verts_(nullptr), polys_(nullptr), twoSided_(0) {}
 
 TGDIGeometry::TGDIGeometry(uint32_t numVerts, uint32_t numPolys, _ZK_VEC3D_F32* verts,
                            _GDI_GEOM_POLY* polys, uint32_t twoSided)
-    : NumVerts(verts != nullptr ? numVerts : 0), NumPolys(polys != nullptr ? numPolys : 0),
-      Verts(verts), Polys(polys), TwoSided(twoSided) {
+    : numVerts_(verts != nullptr ? numVerts : 0), numPolys_(polys != nullptr ? numPolys : 0),
+      verts_(verts), polys_(polys), twoSided_(twoSided) {
     // Keep only the polygons whose indices all name a vertex, in their order,
     // so that GetPolyVertsPos never reads outside the vertex array.
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < NumPolys; ++i) {
-        const _GDI_GEOM_POLY& poly = Polys[i];
+    for (uint32_t i = 0; i < numPolys_; ++i) {
+        const _GDI_GEOM_POLY& poly = polys_[i];
         const bool inside = poly.NumVerts == 0 ||
                             (poly.Indices != nullptr &&
                              std::all_of(poly.Indices, poly.Indices + poly.NumVerts,
-                                         [this](uint32_t index) { return index < NumVerts; }));
+                                         [this](uint32_t index) { return index < numVerts_; }));
         if (inside) {
-            Polys[kept++] = poly;
+            polys_[kept++] = poly;
         } else {
             ZK_MFree(poly.Indices);
         }
     }
-    NumPolys = kept;
+    numPolys_ = kept;
 }
 
 TGDIGeometry::~TGDIGeometry() {
-    if (Polys != nullptr) {
-        for (uint32_t i = 0; i < NumPolys; ++i) ZK_MFree(Polys[i].Indices);
+    if (polys_ != nullptr) {
+        for (uint32_t i = 0; i < numPolys_; ++i) ZK_MFree(polys_[i].Indices);
     }
-    ZK_MFree(Polys);
-    ZK_MFree(Verts);
+    ZK_MFree(polys_);
+    ZK_MFree(verts_);
 }
 
 const _GDI_GEOM_POLY* TGDIGeometry::GetPoly(uint32_t i) const {
-    return i < NumPolys ? &Polys[i] : nullptr;
+    return i < numPolys_ ? &polys_[i] : nullptr;
 }
 
 uint32_t TGDIGeometry::GetPolyNumVerts(uint32_t i) const {
-    return i < NumPolys ? Polys[i].NumVerts : 0;
+    return i < numPolys_ ? polys_[i].NumVerts : 0;
 }
 
 _ZK_VEC3D_F32* TGDIGeometry::GetPolyVertsPos(_ZK_VEC3D_F32* out, uint32_t i) const {
-    if (i >= NumPolys || out == nullptr) return nullptr;
-    const _GDI_GEOM_POLY& poly = Polys[i];
-    for (uint32_t k = 0; k < poly.NumVerts; ++k) out[k] = Verts[poly.Indices[k]];
+    if (i >= numPolys_ || out == nullptr) return nullptr;
+    const _GDI_GEOM_POLY& poly = polys_[i];
+    for (uint32_t k = 0; k < poly.NumVerts; ++k) out[k] = verts_[poly.Indices[k]];
     return out;
 }
 

@@ -69,9 +69,9 @@ public:
     TGDIGeometry(const TGDIGeometry&) = delete;
     TGDIGeometry& operator=(const TGDIGeometry&) = delete;
 
-    uint32_t GetNumVerts() const { return NumVerts; }
-    const _ZK_VEC3D_F32* GetVerts() const { return Verts; }
-    uint32_t GetNumPolys() const { return NumPolys; }
+    uint32_t GetNumVerts() const { return numVerts_; }
+    const _ZK_VEC3D_F32* GetVerts() const { return verts_; }
+    uint32_t GetNumPolys() const { return numPolys_; }
     // Polygon i, or null when i is out of range.
     const _GDI_GEOM_POLY* GetPoly(uint32_t i) const;
     // Vertex count of polygon i; 0 when i is out of range.
@@ -81,14 +81,14 @@ public:
     // of range or out is null.
     _ZK_VEC3D_F32* GetPolyVertsPos(_ZK_VEC3D_F32* out, uint32_t i) const;
     // Non-zero: back faces are drawn as well.
-    uint32_t GetTwoSide() const { return TwoSided; }
+    uint32_t GetTwoSide() const { return twoSided_; }
 
 private:
-    uint32_t NumVerts;
-    uint32_t NumPolys;
-    _ZK_VEC3D_F32* Verts;
-    _GDI_GEOM_POLY* Polys;
-    uint32_t TwoSided;
+    uint32_t numVerts_;
+    uint32_t numPolys_;
+    _ZK_VEC3D_F32* verts_;
+    _GDI_GEOM_POLY* polys_;
+    uint32_t twoSided_;
 };
 
 class TObject3D {
