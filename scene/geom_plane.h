@@ -8,7 +8,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomPlane : public TObject3D_Properties<TGeomPlane, TGeom_Object> {
+class TGeomPlane : public torvane::scene::TObject3D_Properties<TGeomPlane, TGeom_Object> {
 public:
     // Width and length, stored as given (no limit; a negative size mirrors;
     // a non-finite one is 0).
@@ -29,7 +29,7 @@ public:
     float SetLength(float length);
 
     // 0: "Width" (float), 1: "Length" (float).
-    static std::span<const TPropertyDesc<TGeomPlane>> PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomPlane>> PropertyTable();
 
 private:
     float Width;

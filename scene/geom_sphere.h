@@ -8,7 +8,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomSphere : public TObject3D_Properties<TGeomSphere, TGeom_Object> {
+class TGeomSphere : public torvane::scene::TObject3D_Properties<TGeomSphere, TGeom_Object> {
 public:
     // Radius below 0 becomes 0, segments below 4 become 4.
     TGeomSphere(float radius, unsigned int segments);
@@ -30,7 +30,7 @@ public:
     unsigned int SetSegments(unsigned int segments);
 
     // 0: "Radius" (float), 1: "Segments" (unsigned).
-    static std::span<const TPropertyDesc<TGeomSphere>> PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomSphere>> PropertyTable();
 
 private:
     float Radius;

@@ -33,7 +33,7 @@ private:
     uint32_t Enabled;
 };
 
-class TLightPlane : public TObject3D_Properties<TLightPlane, TLight_Object> {
+class TLightPlane : public torvane::scene::TObject3D_Properties<TLightPlane, TLight_Object> {
 public:
     // Width and length as given; enabled, white, multiplier 1, 4 x 4 samples,
     // 64 patterns, wire colour 0x0000E0FF.
@@ -75,7 +75,7 @@ public:
     // doubles), 3: "Width", 4: "Length" (floats), 5: "Width_Samples",
     // 6: "Length_Samples", 7: "NumPatterns" (unsigned). Setting 0 ... 2 keeps
     // MeshID.
-    static std::span<const TPropertyDesc<TLightPlane>> PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TLightPlane>> PropertyTable();
 
 private:
     _ZK_VEC3D_F64 Color;

@@ -17,6 +17,8 @@
 #include "foundation/zk_types.h"
 #include "scene/object3d.h"
 
+namespace torvane::scene {
+
 // The C++ type of the value each property type code carries.
 template <unsigned int Code>
 struct TPropertyValue;
@@ -79,7 +81,8 @@ constexpr TPropertyDesc<T> MakeProperty(const char16_t* name) {
 }
 
 // Implements the protocol of Derived, whose static PropertyTable() returns
-// its table, between Base and Derived in the class tree.
+// its table, between Base and Derived in the class tree (the primitives'
+// headers name it torvane::scene::TObject3D_Properties).
 template <class Derived, class Base>
 class TObject3D_Properties : public Base {
 public:
@@ -115,5 +118,7 @@ private:
         return i < table.size() ? &table[i] : nullptr;
     }
 };
+
+} // namespace torvane::scene
 
 #endif
