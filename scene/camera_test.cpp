@@ -12,6 +12,8 @@
 #include "foundation/hx3d.h"
 #include "viewport/viewport3d.h"
 
+namespace torvane::scene::test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -407,3 +409,5 @@ TEST(Camera, PerspectiveCorrectionPoint) {
         ExpectNear(Widen(outF), out, 1e-6);
     }
 }
+
+} // namespace torvane::scene::test

@@ -22,9 +22,9 @@
 #include "scene/light_plane.h"
 #include "scene/scene_testutil.h"
 
-namespace {
+namespace torvane::scene::test {
 
-using namespace scene_test;
+namespace {
 
 using Maker = std::function<std::unique_ptr<TObject3D>()>;
 
@@ -680,3 +680,5 @@ TEST(FixedMesh, FacesOutsideTheVertexListAreLeftOutOfTheOutline) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

@@ -19,6 +19,8 @@
 #include "scene/geom_torus.h"
 #include "scene/light_plane.h"
 
+namespace torvane::scene::test {
+
 namespace {
 
 struct PropSpec {
@@ -418,3 +420,5 @@ TEST(MeshID, RenewedExactlyByShapeSetters) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

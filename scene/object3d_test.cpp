@@ -12,9 +12,9 @@
 #include "scene/object3d_names.h"
 #include "scene/scene_testutil.h"
 
-namespace {
+namespace torvane::scene::test {
 
-using scene_test::Near;
+namespace {
 
 _ZK_VEC3D_F32 Apply(const TObject3D& obj, _ZK_VEC3D_F32 p) {
     _ZK_MAT4X4_F32 m;
@@ -173,7 +173,7 @@ TEST(GDIGeometry, PolygonAccessAndOutOfRange) {
     EXPECT_EQ(empty.GetPolyVertsPos(out, 0), nullptr);
 
     TGeomPlane plane(2, 4);
-    scene_test::GeometryPtr g(plane.CreateDrawGeometry());
+    GeometryPtr g(plane.CreateDrawGeometry());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetNumPolys(), 1u);
     EXPECT_EQ(g->GetPolyNumVerts(0), 4u);
@@ -232,3 +232,5 @@ TEST(GDIGeometry, PolygonsWithIndicesOutsideTheVerticesAreDropped) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

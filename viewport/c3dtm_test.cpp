@@ -7,6 +7,8 @@
 
 #include "foundation/hx3d.h"
 
+namespace torvane::viewport::test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -301,3 +303,5 @@ TEST(C3DTM, SinglePrecisionTwinFollowsDouble) {
     EXPECT_NEAR(C3DTM_GetDistanceFromFOV_f32(0.5f, 100, 0.25f),
                 C3DTM_GetDistanceFromFOV_f64(0.5, 100, 0.25), 1e-4);
 }
+
+} // namespace torvane::viewport::test

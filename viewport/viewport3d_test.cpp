@@ -8,6 +8,8 @@
 
 #include "foundation/hx3d.h"
 
+namespace torvane::viewport::test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -578,3 +580,5 @@ TEST(ViewportCamera, SetFocusFramesTheSphere) {
     const _ZK_VEC3D_F64 eye = Eye(vp);
     EXPECT_NEAR(HX3DVec3Distance_f64(&eye, &td.Target), td.Offset.z, 1e-9);
 }
+
+} // namespace torvane::viewport::test
