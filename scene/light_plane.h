@@ -13,6 +13,11 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
+// Results of TLight_Object::GetLightType().
+enum : unsigned int {
+    OBJ3D_LIGHT_PLANE = 1, // a rectangular area light (TLightPlane)
+};
+
 class TLight_Object : public TObject3D {
 public:
     TLight_Object();
@@ -22,7 +27,7 @@ public:
     // value and does not renew MeshID.
     unsigned int GetEnabled() const { return Enabled; }
     unsigned int SetEnabled(unsigned int enabled);
-    // The kind of light (1: rectangular area light).
+    // The kind of light: OBJ3D_LIGHT_PLANE.
     virtual unsigned int GetLightType() const = 0;
     // A new light for the render engine, independent of the object and owned
     // by the caller (ZK_Light_Release); null on failure. Only reads the
@@ -39,7 +44,7 @@ public:
     // 64 patterns, wire colour 0x0000E0FF.
     TLightPlane(float width, float length);
 
-    unsigned int GetLightType() const override { return 1; }
+    unsigned int GetLightType() const override { return OBJ3D_LIGHT_PLANE; }
     // The rectangle exactly as TGeomPlane draws and renders it.
     TGDIGeometry* CreateDrawGeometry() const override;
     HZK_MESH__* CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const override;

@@ -126,7 +126,7 @@ std::vector<unsigned char> SampleValue(unsigned int type, int seed) {
 
 // Light-plane parameters that leave the shape alone.
 bool RenewsMeshID(const ClassSpec& c, unsigned int index) {
-    return c.classType == 1 || index > 2;
+    return c.classType == OBJ3D_CLASS_GEOMETRY || index > 2;
 }
 
 TEST(Properties, TablesNamesTypesAndClassIdentity) {
