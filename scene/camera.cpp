@@ -16,6 +16,9 @@ namespace {
 
 constexpr float kPiF = std::numbers::pi_v<float>;
 
+// |z . (0, 0, 1)| above this: the camera looks straight up or down.
+constexpr float kVerticalCos = 0.99999f;
+
 // Added to the radius of the angular mapping before it divides.
 template <class R>
 constexpr R AngularEps() {
@@ -128,7 +131,7 @@ void TCamera::__UpdateTransMatrix() {
     hx3d::HX3DVec3NormalBetween_f32(&z, &TargetPos, &CameraPos);
     hx3d::HX3DVec3Scale_f32(&ViewDir, &z, -1);
     const _ZK_VEC3D_F32& p = CameraPos;
-    if (std::fabs(z.z) > 0.99999f) {
+    if (std::fabs(z.z) > kVerticalCos) {
         // Straight up or down: world +z cannot serve as the up direction.
         if (z.z < 0) {
             hx3d::HX3DMatrix4x4SetVal_f32(&TransMatrix, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, p.x,

@@ -16,6 +16,8 @@ namespace {
 // Degrees to radians, in double precision before rounding to single.
 constexpr double kDegToRad = 0.017453292519943278;
 constexpr double kRadToDeg = 57.295779513082323;
+// Added to a length before it divides (the library's guard in double).
+constexpr double kLengthGuard = 1e-150;
 
 float Radians(float degrees) {
     return static_cast<float>(static_cast<double>(degrees) * kDegToRad);
@@ -167,7 +169,7 @@ unsigned int TObject3D::SetTransform(const _ZK_MAT4X4_F32* m) {
     double scale[3];
     for (int r = 0; r < 3; ++r) {
         scale[r] = std::sqrt(a[r][0] * a[r][0] + a[r][1] * a[r][1] + a[r][2] * a[r][2]);
-        const double inv = 1 / (scale[r] + 1e-150);
+        const double inv = 1 / (scale[r] + kLengthGuard);
         for (int c = 0; c < 3; ++c) a[r][c] *= inv;
     }
     // A mirroring matrix: the x axis takes the negative scale.
