@@ -21,7 +21,6 @@
 
 #include <memory>
 #include <new>
-#include <utility>
 
 #include "interaction/mouse_tool.h"
 #include "scene/object3d.h"
