@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "render/renderer.h"
-#include "render/renderer_testutil.h"
+#include "testing/headless_platform.h"
+#include "testing/render_fakes.h"
 
 namespace {
 
