@@ -29,6 +29,10 @@ constexpr R AngularEps() {
     }
 }
 
+// The matrix record of precision R.
+template <class R>
+using Mat4 = std::conditional_t<std::is_same_v<R, double>, _ZK_MAT4X4_F64, _ZK_MAT4X4_F32>;
+
 // The single-precision camera fields in the precision of a ray mapping.
 _ZK_MAT4X4_F64* Widen(_ZK_MAT4X4_F64* out, const _ZK_MAT4X4_F32* in) {
     return ZK_Mat4x4_F32_to_F64(out, in);
@@ -49,7 +53,7 @@ V3* PerspectiveCorrectionPoint(V3* out, const V3* in, R angle) {
     const R r = std::sqrt(x * x + y * y) + AngularEps<R>();
     const R t = static_cast<R>(0.5) * angle * r;
     const R s = std::sin(t) / r;
-    return hx3d::Vec3SetVal(out, x * s, y * s, -std::cos(t));
+    return hx3d::HX3DVec3SetVal(out, x * s, y * s, -std::cos(t));
 }
 
 // Image position -> ray through the render camera's device-to-world matrix.
@@ -61,9 +65,9 @@ Ray* UnprojectRay(Ray* ray, R x, R y, R width, R height, const M4& unproject) {
     const R ny = -(2 * y / height - 1);
     const V3 d0 = {nx, ny, 0}, d1 = {nx, ny, 1};
     V3 p0, p1;
-    hx3d::Vec3TransformCoord4x4(&p0, &d0, &unproject);
-    hx3d::Vec3TransformCoord4x4(&p1, &d1, &unproject);
-    hx3d::Vec3NormalBetween(&ray->Dir, &p0, &p1);
+    hx3d::HX3DVec3TransformCoord4x4(&p0, &d0, &unproject);
+    hx3d::HX3DVec3TransformCoord4x4(&p1, &d1, &unproject);
+    hx3d::HX3DVec3NormalBetween(&ray->Dir, &p0, &p1);
     ray->Pos = p0;
     return ray;
 }
@@ -95,7 +99,7 @@ float TCamera::Get_FOV01() const {
 float TCamera::Set_FOV01(float fov01) {
     FovAngle = kPiF * fov01;
     TanHalfFov = std::tan(FovAngle * 0.5f);
-    HalfExtent = hx3d::Vec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
+    HalfExtent = hx3d::HX3DVec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
     return fov01;
 }
 
@@ -126,7 +130,7 @@ float TCamera::Set_Roll01(float roll01) {
 }
 
 void TCamera::__UpdateTransMatrix() {
-    HalfExtent = hx3d::Vec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
+    HalfExtent = hx3d::HX3DVec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
     _ZK_VEC3D_F32 z;
     hx3d::HX3DVec3NormalBetween_f32(&z, &TargetPos, &CameraPos);
     hx3d::HX3DVec3Scale_f32(&ViewDir, &z, -1);
@@ -178,7 +182,7 @@ void TViewport3DRenderCamera::__Update32BitMatrixes() {
 template <class Ray, class R>
 Ray* TCamera::RayAt(Ray* ray, R x, R y, R width, R height) const {
     using V3 = decltype(Ray::Pos);
-    typename hx3d::TRecords<R>::M4 m;
+    Mat4<R> m;
     Widen(&m, &TransMatrix);
     // u, v: -0.5 ... 0.5 across the reference dimension, v up.
     const R d = FovByX ? width : height;
@@ -192,14 +196,14 @@ Ray* TCamera::RayAt(Ray* ray, R x, R y, R width, R height) const {
         const V3 axisY = {m.m[1][0], m.m[1][1], m.m[1][2]};
         V3 pos;
         Widen(&pos, &CameraPos);
-        hx3d::Vec3MoveDir(&pos, &pos, &axisX, e * u);
-        hx3d::Vec3MoveDir(&ray->Pos, &pos, &axisY, e * v);
+        hx3d::HX3DVec3MoveDir(&pos, &pos, &axisX, e * u);
+        hx3d::HX3DVec3MoveDir(&ray->Pos, &pos, &axisY, e * v);
         Widen(&ray->Dir, &ViewDir);
         return ray;
     }
     case CAMERA_VIEW_PERSPECTIVE: {
         const R t = TanHalfFov;
-        hx3d::Vec3SetVal(&q, u * t, v * t, -1);
+        hx3d::HX3DVec3SetVal(&q, u * t, v * t, -1);
         break;
     }
     case CAMERA_VIEW_ANGULAR: {
@@ -207,12 +211,12 @@ Ray* TCamera::RayAt(Ray* ray, R x, R y, R width, R height) const {
         PerspectiveCorrectionPoint(&q, &plane, static_cast<R>(FovAngle));
         break;
     }
-    default: hx3d::Vec3SetVal(&q, u, v, -1); break;
+    default: hx3d::HX3DVec3SetVal(&q, u, v, -1); break;
     }
-    hx3d::Vec3TransformNormal4x4(&q, &q, &m);
-    hx3d::Vec3Normalize(&ray->Dir, &q);
+    hx3d::HX3DVec3TransformNormal4x4(&q, &q, &m);
+    hx3d::HX3DVec3Normalize(&ray->Dir, &q);
     const R invW = 1 / m.m[3][3];
-    hx3d::Vec3SetVal(&ray->Pos, m.m[3][0] * invW, m.m[3][1] * invW, m.m[3][2] * invW);
+    hx3d::HX3DVec3SetVal(&ray->Pos, m.m[3][0] * invW, m.m[3][1] * invW, m.m[3][2] * invW);
     return ray;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "foundation/hx3d_overloads.h"
 #include "foundation/zk_core.h"
@@ -36,16 +37,16 @@ float LimitToRange(float x, float lo, float hi) {
 template <class TD>
 using Real = decltype(TD::FOV01);
 template <class TD>
-using Mat4 = typename hx3d::TRecords<Real<TD>>::M4;
+using Mat4 = std::conditional_t<std::is_same_v<Real<TD>, double>, _ZK_MAT4X4_F64, _ZK_MAT4X4_F32>;
 
 template <class TD, class R = Real<TD>>
 TD* SetTransData(TD* td, R offsetX, R offsetY, R offsetZ, R angleZ1, R angleX, R angleZ2, R targetX,
                  R targetY, R targetZ, R fov01) {
-    hx3d::Vec3SetVal(&td->Offset, offsetX, offsetY, offsetZ);
+    hx3d::HX3DVec3SetVal(&td->Offset, offsetX, offsetY, offsetZ);
     td->AngleZ1 = angleZ1;
     td->AngleX = angleX;
     td->AngleZ2 = angleZ2;
-    hx3d::Vec3SetVal(&td->Target, targetX, targetY, targetZ);
+    hx3d::HX3DVec3SetVal(&td->Target, targetX, targetY, targetZ);
     td->FOV01 = fov01;
     return td;
 }
@@ -54,15 +55,15 @@ template <class TD, class R = Real<TD>>
 Mat4<TD>* GetMatrixFromViewTD(Mat4<TD>* out, const TD* td) {
     // T(offset) * Rz(z1) * Rx(x) * Rz(z2) * T(target)
     Mat4<TD> m, r;
-    hx3d::Matrix4x4Translation(&m, td->Offset.x, td->Offset.y, td->Offset.z);
-    hx3d::Matrix4x4RotationZ(&r, static_cast<R>(td->AngleZ1 * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Matrix4x4RotationX(&r, static_cast<R>(td->AngleX * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Matrix4x4RotationZ(&r, static_cast<R>(td->AngleZ2 * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Matrix4x4Translation(&r, td->Target.x, td->Target.y, td->Target.z);
-    return hx3d::Matrix4x4Multiply(out, &m, &r);
+    hx3d::HX3DMatrix4x4Translation(&m, td->Offset.x, td->Offset.y, td->Offset.z);
+    hx3d::HX3DMatrix4x4RotationZ(&r, static_cast<R>(td->AngleZ1 * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DMatrix4x4RotationX(&r, static_cast<R>(td->AngleX * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DMatrix4x4RotationZ(&r, static_cast<R>(td->AngleZ2 * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DMatrix4x4Translation(&r, td->Target.x, td->Target.y, td->Target.z);
+    return hx3d::HX3DMatrix4x4Multiply(out, &m, &r);
 }
 
 template <class R>
@@ -77,9 +78,9 @@ TD* SetFocus(TD* td, const V4* sphere) {
     using R = Real<TD>;
     const R radius = sphere->w;
     td->AngleZ1 = 0;
-    hx3d::Vec3SetVal(&td->Target, sphere->x, sphere->y, sphere->z);
-    hx3d::Vec3SetVal(&td->Offset, 0, 0,
-                     static_cast<R>(1.25) * radius / static_cast<R>(Sin(td->FOV01 * kHalfPi)));
+    hx3d::HX3DVec3SetVal(&td->Target, sphere->x, sphere->y, sphere->z);
+    hx3d::HX3DVec3SetVal(&td->Offset, 0, 0,
+                         static_cast<R>(1.25) * radius / static_cast<R>(Sin(td->FOV01 * kHalfPi)));
     return td;
 }
 
@@ -94,13 +95,13 @@ TD* SwitchTarget(TD* td, const V3* p) {
     m.m[3][0] -= pivot.x;
     m.m[3][1] -= pivot.y;
     m.m[3][2] -= pivot.z;
-    hx3d::Matrix4x4RotationZ(&r, static_cast<R>(-td->AngleZ2 * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Matrix4x4RotationX(&r, static_cast<R>(-td->AngleX * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Matrix4x4RotationZ(&r, static_cast<R>(-td->AngleZ1 * kPi));
-    hx3d::Matrix4x4Multiply(&m, &m, &r);
-    hx3d::Vec3SetVal(&td->Offset, m.m[3][0], m.m[3][1], m.m[3][2]);
+    hx3d::HX3DMatrix4x4RotationZ(&r, static_cast<R>(-td->AngleZ2 * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DMatrix4x4RotationX(&r, static_cast<R>(-td->AngleX * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DMatrix4x4RotationZ(&r, static_cast<R>(-td->AngleZ1 * kPi));
+    hx3d::HX3DMatrix4x4Multiply(&m, &m, &r);
+    hx3d::HX3DVec3SetVal(&td->Offset, m.m[3][0], m.m[3][1], m.m[3][2]);
     td->Target = pivot;
     return td;
 }
@@ -115,7 +116,7 @@ TD* Rotate(TD* td, R a, R b, R c) {
 
 template <class TD, class R = Real<TD>>
 TD* Pan(TD* td, R dx, R dy, R dz) {
-    hx3d::Vec3MoveXYZ(&td->Offset, &td->Offset, dx, dy, dz);
+    hx3d::HX3DVec3MoveXYZ(&td->Offset, &td->Offset, dx, dy, dz);
     return td;
 }
 
