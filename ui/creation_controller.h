@@ -11,7 +11,11 @@
 
 #include <QObject>
 
+#include "foundation/zk_types.h"
+
+struct _MOUSE_DMU_INPUT;
 class TScene3D;
+class TTool_Create_Base;
 class TViewport3D;
 
 class TCreationController final : public QObject {
@@ -27,7 +31,9 @@ public:
     void SelectCell(int cell);
 
     // A tool exists (a cell is selected and its tool could be made).
-    bool HasTool() const;
+    bool HasTool() const { return tool_ != nullptr; }
+    // The current tool, or null.
+    TTool_Create_Base* Tool() const { return tool_.get(); }
     // 1 when the tool has no object under construction.
     bool FinishedCreation() const;
     // Cancels the object under construction (it leaves the scene); the
@@ -46,8 +52,12 @@ signals:
     void selectionChanged(int cell);
 
 private:
+    void Send(void (TTool_Create_Base::*event)(const _MOUSE_DMU_INPUT*, const _ZK_MAT4X4_F64*),
+              int x, int y, const TViewport3D& viewport);
+
     TScene3D& scene_;
     int selected_ = -1;
+    std::unique_ptr<TTool_Create_Base> tool_;
 };
 
 #endif

@@ -376,6 +376,7 @@ void TForm1::SetToolWindows(std::unique_ptr<TToolWindows> windows) {
 }
 
 void TForm1::SceneChanged() {
+    creation_->OnSceneChanged();
     if (TViewport3D* vp = GetActiveViewport3D())
         vp->View_SetWH(1024, 512, static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
                        static_cast<unsigned>(std::max(1, Panel_Viewport_A->height())));
@@ -603,6 +604,7 @@ bool TForm1::ImportObjFile(const QString& path) {
         statusBar()->showMessage(T(tx::kObjNotRead) + name);
         return false;
     }
+    creation_->OnSceneChanged();
     statusBar()->clearMessage();
     Redraw();
     return true;

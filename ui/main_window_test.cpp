@@ -213,8 +213,6 @@ TEST_F(MainWindowTest, NavigationDrags) {
         {"alt shift left rolls with a cell selected", Qt::LeftButton,
          Qt::AltModifier | Qt::ShiftModifier, 2,
          [&](TViewport3D& v) { v.Camera_Roll(p1.x(), p1.y(), 40, -10); }},
-        {"left with a cell selected does nothing", Qt::LeftButton, Qt::NoModifier, 2,
-         [](TViewport3D&) {}},
         {"right dollies to the pressed point", Qt::RightButton, Qt::NoModifier, -1,
          [&](TViewport3D& v) { v.Camera_Dolly2XY(-10, p0.x() + 0.5, p0.y() + 0.5); }},
         {"ctrl right dollies", Qt::RightButton, Qt::ControlModifier, -1,
