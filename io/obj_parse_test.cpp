@@ -77,6 +77,7 @@ TEST(ObjNumbers, ReadsByTheReadersOwnRules) {
         {"1e2", 100.0f, 3},
         {"2.5e-1", 0.25f, 6},
         {"-2.5E+1", -25.0f, 7},
+        {"\t 1\t", 1.0f, 3}, // tabs are blanks, like spaces
         {"0.020283", 0.020283f, 8},
         {"1.2.3", 1.23f, 5},            // a second "." is skipped
         {"1-2", 12.0f, 3},              // a sign that is neither first nor after "e" is skipped
@@ -98,7 +99,7 @@ TEST(ObjNumbers, ReadsByTheReadersOwnRules) {
         EXPECT_EQ(ReadFloat(c.text, &stop), c.want) << c.text;
         EXPECT_EQ(stop, c.stop) << c.text;
     }
-    for (const char* none : {"", "   ", "x1", ",5", "\t1"}) {
+    for (const char* none : {"", "   ", "x1", ",5", " \t,1"}) {
         int64_t stop = 0;
         EXPECT_EQ(ReadFloat(none, &stop), -12345.0f) << none;
         EXPECT_EQ(stop, -1) << none;
@@ -299,6 +300,19 @@ TEST(ObjElements, FaceVertexForms) {
         ASSERT_EQ(p.count(), 1) << none;
         EXPECT_EQ(p.at(0), nullptr) << none;
     }
+}
+
+// Exporters separate values with tabs as often as with spaces.
+TEST(ObjElements, TabsAreBlanks) {
+    const Parsed p("v\t1\t 2 \t3\nvt\t0.5\nf\t1/4/7\t2//8 \t3\ng\t \tname\t\ng\t\t\ns\t12\n");
+    ASSERT_EQ(p.count(), 6);
+    EXPECT_EQ(FloatsOf(p.at(0)), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_EQ(FloatsOf(p.at(1)), (std::vector<float>{0.5f, 0, 0}));
+    const PolygonView f = PolygonOf(p.at(2));
+    EXPECT_EQ(f.verts, (std::vector<std::array<int32_t, 3>>{{1, 4, 7}, {2, 0, 8}, {3, 0, 0}}));
+    EXPECT_STREQ(reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.at(3))->Name, "name\t");
+    EXPECT_EQ(p.at(4), nullptr); // only blanks
+    EXPECT_EQ(reinterpret_cast<const _OBJ3D_ELEMENT_SMOOTH*>(p.at(5))->Group, 12);
 }
 
 TEST(ObjElements, GroupAndSmoothingArguments) {
