@@ -199,14 +199,26 @@ int64_t ReadLong(const C* text, int64_t end, int64_t start, int32_t* value,
         ++pos;
     }
     const int64_t digits = pos;
+    // Up to 18 digits cannot overflow 64 bits; from then on the magnitude
+    // saturates at 2^31 digit by digit, which gives min(value, 2^31) as a
+    // check after every digit would.
+    constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
     int64_t magnitude = 0;
-    for (; pos < end; ++pos) {
+    const int64_t exactEnd = end - pos > 18 ? pos + 18 : end;
+    for (; pos < exactEnd; ++pos) {
         const uint32_t u = Unit(text[pos]);
         if (!IsDigitUnit(u)) break;
         magnitude = magnitude * 10 + (u - '0');
-        if (magnitude > int64_t{INT32_MAX} + 1) magnitude = int64_t{INT32_MAX} + 1;
     }
     if (pos == digits) return -1;
+    if (pos == exactEnd && pos < end && IsDigitUnit(Unit(text[pos]))) {
+        if (magnitude > kLimit) magnitude = kLimit;
+        for (; pos < end && IsDigitUnit(Unit(text[pos])); ++pos) {
+            magnitude = magnitude * 10 + (Unit(text[pos]) - '0');
+            if (magnitude > kLimit) magnitude = kLimit;
+        }
+    }
+    if (magnitude > kLimit) magnitude = kLimit;
     if (negative)
         *value = static_cast<int32_t>(-magnitude);
     else
