@@ -7,25 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "io/depth_normal.h"
-#include "platform/platform_headless.h"
+#include "testing/headless_platform.h"
 
 namespace torvane::io::test {
 namespace {
 
-// The headless platform with a chosen processor count, in use while it
-// lives.
-class TProcessorsPlatform : public TPlatformHeadless {
-public:
-    explicit TProcessorsPlatform(uint32_t count) : count_(count) { TPlatform::Set(this); }
-    ~TProcessorsPlatform() override { TPlatform::Set(nullptr); }
-    uint32_t System_GetProcessorCount() override { return count_; }
-
-private:
-    uint32_t count_;
-};
-
 std::vector<uint8_t> NormalMap(HZK_BITMAP__* depth, uint32_t processors) {
-    const TProcessorsPlatform platform(processors);
+    const render_test::TProcessorCountScope platform(processors);
     HZK_BITMAP__* normals = CreateNormalBitmapFromDepth(depth, 0.05f, 1.5f);
     EXPECT_NE(normals, nullptr);
     if (normals == nullptr) return {};
