@@ -251,7 +251,9 @@ int32_t Read(const C* text, int64_t length, uint32_t threads, int64_t pieceUnits
     std::optional<TWorkerPoolScope> pool;
     if (threads > 1) pool.emplace(static_cast<uint32_t>(std::min<size_t>(threads, pieces.size())));
 
-    ParallelFor(pieces.size(), 1, threads, [&](size_t b, size_t e) {
+    // Runs of pieces for the threads to take; one write buffer per run.
+    const size_t grain = std::max<size_t>(pieces.size() / (size_t{threads} * kPiecesPerThread), 1);
+    ParallelFor(pieces.size(), grain, threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i) TakeCensus(text, pieces[i]);
     });
     TListCounts whole;
@@ -289,7 +291,7 @@ int32_t Read(const C* text, int64_t length, uint32_t threads, int64_t pieceUnits
     holder.Mesh = CreateObjMesh(triangles, whole, flat);
     if (holder.Mesh == nullptr) return -1;
     std::atomic<bool> ok{true};
-    ParallelFor(pieces.size(), 1, threads, [&](size_t b, size_t e) {
+    ParallelFor(pieces.size(), grain, threads, [&](size_t b, size_t e) {
         auto* buffers = static_cast<TWriteBuffers*>(ZK_MAlloc(sizeof(TWriteBuffers)));
         if (buffers == nullptr) {
             ok = false;

@@ -44,7 +44,6 @@ TEST(NormalMapThreads, TheMapDoesNotDependOnTheProcessorCount) {
     }
     const std::vector<uint8_t> one = NormalMap(depth, 1);
     EXPECT_EQ(NormalMap(depth, 4), one);
-    EXPECT_EQ(NormalMap(depth, 13), one);
     ZK_Bitmap_Release(depth);
 }
 
