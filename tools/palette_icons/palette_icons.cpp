@@ -8,7 +8,8 @@
 // side by side in row 0 and their highlighted versions in row 150. Each
 // object is rendered alone, framed from the viewport's default angle, and
 // laid over a background through the render's alpha (0 where rays miss).
-// Files are written to a temporary name and renamed when complete.
+// Files are written to a temporary name and renamed when complete
+// (io/atomic_file.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 
 #include "app/render_tool_scene.h"
 #include "foundation/zk_irand.h"
+#include "io/atomic_file.h"
 #include "render/material.h"
 #include "render/render_manager.h"
 #include "render/render_settings.h"
@@ -235,12 +237,9 @@ bool AppIcon(std::vector<uint8_t>& rgba, int size) {
 }
 
 bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-    const std::string temp = path + ".tmp";
-    if (stbi_write_png(temp.c_str(), w, h, 4, rgba.data(), w * 4) == 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    return torvane::io::WriteFileAtomicallyByName(path, [&](const std::string& name) {
+        return stbi_write_png(name.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+    });
 }
 
 } // namespace
