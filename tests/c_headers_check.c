@@ -1,6 +1,7 @@
 /* Includes every C-linkage header of the project as C. It is only compiled:
  * a reference, a default argument or a C++ type in one of them breaks the
  * build here. */
+#include "display/wgdi_bitmap.h"
 #include "foundation/hx3d.h"
 #include "foundation/hx3d_geom.h"
 #include "foundation/zk_bitmap.h"
