@@ -131,32 +131,61 @@ void Raster_FillPolygon(const TRasterTarget& target, TRasterBand band, const _ZK
     const int32_t r0 = std::max(ymin, band.Top), r1 = std::min(ymax, band.Bottom);
     if (r0 >= r1) return;
 
-    constexpr uint32_t kSmall = 32;
-    int32_t small[kSmall];
-    int32_t* xs = small;
+    constexpr uint32_t kSmall = 16;
+    int32_t smallXs[kSmall];
+    TRasterEdge smallEdges[kSmall];
+    int32_t* xs = smallXs;
+    TRasterEdge* edges = smallEdges;
     if (n > kSmall) {
         if (scratch.Crossings.size() < n) scratch.Crossings.resize(n);
+        if (scratch.Edges.size() < n) scratch.Edges.resize(n);
         xs = scratch.Crossings.data();
+        edges = scratch.Edges.data();
     }
+
+    // The edges that meet the rows, each started at its first row there. The
+    // first pixel whose centre is at or right of an edge's crossing with row
+    // r's centre line is ceil(x(r + 0.5) - 0.5) = ceil(N(r) / D) with
+    // N(r) = 2 ax ey + ex (2 (r - ay) + 1) - ey and D = 2 ey; N grows by
+    // 2 ex a row, so the quotient is stepped exactly without dividing.
+    uint32_t numEdges = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const _ZK_VEC2D_I32& p = pts[i];
+        const _ZK_VEC2D_I32& q = pts[i + 1 < n ? i + 1 : 0];
+        int64_t ax = ClampCoord(p.x), ay = ClampCoord(p.y);
+        int64_t bx = ClampCoord(q.x), by = ClampCoord(q.y);
+        if (ay == by) continue;
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        if (by <= r0 || ay >= r1) continue;
+        const int64_t ey = by - ay, ex = bx - ax, d = 2 * ey;
+        const int64_t top = std::max<int64_t>(ay, r0);
+        const int64_t num = 2 * ax * ey + ex * (2 * (top - ay) + 1) - ey;
+        TRasterEdge& e = edges[numEdges++];
+        e.Top = int32_t(top);
+        e.Bottom = int32_t(std::min<int64_t>(by, r1));
+        e.D = d;
+        e.Q = CeilDiv(num, d);
+        e.Rem = num - e.Q * d;
+        e.Qd = FloorDiv(2 * ex, d);
+        e.Rd = 2 * ex - e.Qd * d;
+    }
+
     const int32_t W = target.Width;
     for (int32_t r = r0; r < r1; ++r) {
         uint32_t k = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const _ZK_VEC2D_I32& p = pts[i];
-            const _ZK_VEC2D_I32& q = pts[i + 1 < n ? i + 1 : 0];
-            int64_t ax = ClampCoord(p.x), ay = ClampCoord(p.y);
-            int64_t bx = ClampCoord(q.x), by = ClampCoord(q.y);
-            if (ay == by) continue;
-            if (ay > by) {
-                std::swap(ax, bx);
-                std::swap(ay, by);
+        for (uint32_t i = 0; i < numEdges; ++i) {
+            TRasterEdge& e = edges[i];
+            if (r < e.Top || r >= e.Bottom) continue;
+            xs[k++] = Clamp32(e.Q, 0, W);
+            e.Q += e.Qd;
+            e.Rem += e.Rd;
+            if (e.Rem > 0) {
+                ++e.Q;
+                e.Rem -= e.D;
             }
-            if (r < ay || r >= by) continue;
-            // The first pixel whose centre is at or right of the edge's
-            // crossing with the row's centre line: ceil(x(r + 0.5) - 0.5).
-            const int64_t ey = by - ay, ex = bx - ax;
-            const int64_t num = 2 * ax * ey + ex * (2 * (r - ay) + 1) - ey;
-            xs[k++] = Clamp32(CeilDiv(num, 2 * ey), 0, W);
         }
         SortSmall(xs, k);
         uint32_t* row = target.Rows[r];

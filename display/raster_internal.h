@@ -41,9 +41,19 @@ struct TRasterBand {
     int32_t Bottom;
 };
 
-// Reused storage of the polygon filler (edge crossings of one row).
+// One edge of a polygon being filled: rows [Top, Bottom), and its crossing
+// with the current row, kept exactly as a quotient and remainder.
+struct TRasterEdge {
+    int32_t Top, Bottom;
+    int64_t Q, Rem; // the crossing pixel; Rem in (-D, 0]
+    int64_t Qd, Rd; // its change per row; Rd in [0, D)
+    int64_t D;
+};
+
+// Reused storage of the polygon filler for polygons with many vertices.
 struct TRasterScratch {
     std::vector<int32_t> Crossings;
+    std::vector<TRasterEdge> Edges;
 };
 
 // A COLORREF (0x00BBGGRR) as a surface pixel (red and blue swapped, the other

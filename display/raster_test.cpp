@@ -70,6 +70,42 @@ TEST(Raster, PolygonsSharingEdgesTileTheirUnion) {
     }
 }
 
+// Is pixel (px, r)'s centre inside by the even-odd rule? Counts the edges
+// crossing the centre's row left of or at the centre, in exact integers.
+bool InsideByCrossings(const TPoly& p, int64_t px, int64_t r) {
+    int crossings = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        int64_t ax = p[i].x, ay = p[i].y, bx = p[(i + 1) % p.size()].x,
+                by = p[(i + 1) % p.size()].y;
+        if (ay == by) continue;
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        if (2 * r + 1 <= 2 * ay || 2 * r + 1 >= 2 * by) continue;
+        const int64_t ey = by - ay, ex = bx - ax;
+        crossings += 2 * ax * ey + ex * (2 * r + 1 - 2 * ay) <= (2 * px + 1) * ey;
+    }
+    return crossings % 2 == 1;
+}
+
+// Random polygons, convex or not, self-crossing or not, partly outside:
+// filled exactly as the pixel-centre rule says.
+TEST(Raster, PolygonFillMatchesTheCentreRuleEverywhere) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> c(-15, 45), count(3, 24);
+    for (int i = 0; i < 200; ++i) {
+        TPoly p(size_t(count(rng)));
+        for (auto& v : p) v = {c(rng), c(rng)};
+        TBuffer b(31, 27);
+        Fill(b, p, 1);
+        for (int y = 0; y < 27; ++y)
+            for (int x = 0; x < 31; ++x)
+                ASSERT_EQ(b.At(x, y), InsideByCrossings(p, x, y) ? 1u : 0u)
+                    << "polygon " << i << " pixel " << x << "," << y;
+    }
+}
+
 TEST(Raster, CoverageFollowsPixelCentres) {
     // A rectangle polygon covers exactly [left, right) x [top, bottom).
     TBuffer b(10, 10);

@@ -185,8 +185,11 @@ using namespace torvane::display;
 int32_t WGDI_Bitmap_SetFont(_HWGDI_BITMAP__* surface, const _WGDI_FONT* font) {
     _HWGDI_DC__* dc = DcOf(surface);
     if (dc == nullptr || font == nullptr) return -1;
-    dc->Font = *font;
-    dc->Font.FaceName[31] = 0; // a face name always ends
+    _WGDI_FONT copy = *font;
+    copy.FaceName[31] = 0; // a face name always ends
+    // Selecting the font already selected keeps the resolved Qt font.
+    if (std::memcmp(&copy, &dc->Font, sizeof(copy)) == 0) return 0;
+    dc->Font = copy;
     if (dc->Qt != nullptr) dc->Qt->FontValid = false;
     return 0;
 }
