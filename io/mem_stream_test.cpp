@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/zk_handle.h"
-#include "render/alloc_limit_testutil.h"
+#include "testing/alloc_limit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/renderer_testutil.h"
+#include "testing/render_fakes.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,7 +28,7 @@ namespace {
 constexpr int kWidth = 512;
 constexpr int kHeight = 256;
 constexpr int kJpegQuality = 95;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 struct TRgb {
     double r, g, b;
