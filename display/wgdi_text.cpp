@@ -203,6 +203,7 @@ int32_t WGDI_Bitmap_DrawTextW(_HWGDI_BITMAP__* surface, int32_t x, int32_t y, co
     const QString s = TextOfUtf16(text, length);
     if (s.isEmpty()) return 0;
     QPainter p(&qt->Image);
+    p.setLayoutDirection(Qt::LeftToRight);
     p.setFont(qt->Font);
     const QFontMetrics fm(qt->Font);
     x = ClampCoord(x);
@@ -227,7 +228,9 @@ int32_t WGDI_Bitmap_DrawTextExW(_HWGDI_BITMAP__* surface, const char16_t* text, 
     if (params != nullptr) params->UiLengthDrawn = uint32_t(s.size());
     QPainter p(&qt->Image);
     p.setFont(qt->Font);
-    if (format & WGDI_DT_RTLREADING) p.setLayoutDirection(Qt::RightToLeft);
+    // Left to right unless asked otherwise, whatever the application's
+    // direction (right-to-left runs inside are ordered by Qt either way).
+    p.setLayoutDirection((format & WGDI_DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
     if (format & WGDI_DT_CALCRECT) {
         const QRect bound = s.isEmpty() ? QRect(r.topLeft(), QSize(0, 0))
                                         : p.boundingRect(r, TextFlagsOf(format), s);

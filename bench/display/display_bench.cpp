@@ -58,16 +58,16 @@ HZK_MESH__* MakeMesh(bool torus, uint32_t triangles) {
     return mesh;
 }
 
-void RunFrames(benchmark::State& state, TScene3D& scene, uint32_t threads) {
+// Frames with a pool of helper threads kept for all of them (as the
+// application keeps one), or with threads started for every frame.
+void RunFrames(benchmark::State& state, TScene3D& scene, uint32_t threads, bool pool = true) {
     RenderTool_FrameCamera(scene, 1024, 512);
     TViewport3D* vp = scene.VP3D_GetViewport(0);
     std::unique_ptr<TDisplayer3D_GDI> displayer(Displayer3D_Create_GDI(nullptr, 1024, 512));
-    torvane::TWorkerPoolScope pool(threads);
+    std::unique_ptr<torvane::TWorkerPoolScope> scope;
+    if (pool) scope = std::make_unique<torvane::TWorkerPoolScope>(threads);
     displayer->DrawViewport3D(&scene, vp, nullptr, nullptr); // builds the cache
     for (auto _ : state) displayer->DrawViewport3D(&scene, vp, nullptr, nullptr);
-    state.counters["ms"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Mesh(benchmark::State& state) {
@@ -87,6 +87,12 @@ void BM_Demo(benchmark::State& state) {
     RunFrames(state, scene, uint32_t(state.range(0)));
 }
 
+void BM_DemoWithoutPool(benchmark::State& state) {
+    TScene3D scene;
+    RenderTool_BuildDemoScene(scene);
+    RunFrames(state, scene, 0, false);
+}
+
 BENCHMARK(BM_Mesh)
     ->ArgNames({"sheet", "triangles", "threads"})
     ->ArgsProduct({{0, 1}, {10000, 100000, 1000000}, {0, 1}})
@@ -98,6 +104,7 @@ BENCHMARK(BM_Demo)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_DemoWithoutPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
