@@ -32,6 +32,9 @@ constexpr uint32_t kDefaultSurfaceWidth = 1024, kDefaultSurfaceHeight = 512;
 // Polygons per piece of work: enough pieces for every helper thread, few
 // enough that each is worth a task.
 constexpr uint32_t kMinUnitPolys = 512, kMaxUnitPolys = 16384, kUnitsPerThread = 4;
+// Below this many polygons a frame is drawn on the calling thread alone:
+// waking the helpers would cost more than they save.
+constexpr uint64_t kParallelFramePolys = 4096;
 
 // Draws one chunk onto a whole surface at once.
 void DrawChunkNow(_HWGDI_BITMAP__* surface, TDrawChunk& chunk) {
@@ -161,9 +164,12 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
         f.Setups.push_back(setup);
         totalPolys += setup.Geometry->GetNumPolys();
     }
-    const uint64_t threads = torvane::ParallelFor_DefaultThreads();
+    const uint32_t threads = threadCount_ != 0                  ? threadCount_
+                             : totalPolys < kParallelFramePolys ? 1
+                                                                : 0;
+    const uint64_t helpers = threads != 0 ? threads : torvane::ParallelFor_DefaultThreads();
     const uint32_t unitPolys = uint32_t(std::clamp<uint64_t>(
-        totalPolys / (threads * kUnitsPerThread), kMinUnitPolys, kMaxUnitPolys));
+        totalPolys / (helpers * kUnitsPerThread), kMinUnitPolys, kMaxUnitPolys));
     for (uint32_t s = 0; s < f.Setups.size(); ++s) {
         const uint32_t n = f.Setups[s].Geometry->GetNumPolys();
         for (uint32_t p = 0; p < n; p += unitPolys)
@@ -176,7 +182,7 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     // Chunks grow on helper threads: a failed allocation there is reported
     // after the loop (nothing may throw out of the loop).
     std::atomic<bool> outOfMemory{false};
-    torvane::ParallelFor(f.Units.size(), 1, [&](size_t b, size_t e) {
+    torvane::ParallelFor(f.Units.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t u = b; u < e; ++u) {
             const TFrameState::TUnit& unit = f.Units[u];
             TDrawChunk& chunk = f.List.Chunk(unit.Chunk);
@@ -205,7 +211,7 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     }
     EmitRectBorder(last, {L, T, iw - L, ih - T}, kFrameWidth, kFrameColour);
 
-    f.List.Draw(target);
+    f.List.Draw(target, threads);
     frameWidth_ = uint32_t(target.Width);
     frameHeight_ = uint32_t(target.Height);
 

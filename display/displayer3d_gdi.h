@@ -8,10 +8,11 @@
 //
 // There is no depth buffer: polygons are painted in scene order and, within
 // an object, in the order of its draw geometry. The frame's rows are shared
-// out in bands across the processors (torvane::ParallelFor); the pixels do
-// not depend on how many bands there are. A caller drawing many frames can
-// keep a torvane::TWorkerPoolScope on the user-interface thread so the
-// helper threads are started once.
+// out in bands across the processors (torvane::ParallelFor) when the frame
+// has enough polygons to be worth it; the pixels do not depend on how many
+// bands or threads there are. A caller drawing many frames should keep a
+// torvane::TWorkerPoolScope on the user-interface thread so the helper
+// threads are started once, not twice a frame.
 //
 // The surface grows when the viewport's window outgrows it (up to
 // WGDI_MAX_SIDE a side; beyond that, or when memory runs out, the frame is
@@ -74,9 +75,12 @@ public:
     // The window given at creation.
     HPLATFORM_WINDOW GetWindow() const { return hWnd; }
 
-    // Bands a frame is split into (0: chosen from the frame's height). The
+    // Bands a frame is split into (0: chosen from the frame's height), and
+    // the threads that share them (0: one per logical processor for frames
+    // with many polygons, the calling thread alone for the others). The
     // pixels are the same for every count.
     void SetBandCount(uint32_t bands) { bandCount_ = bands; }
+    void SetThreadCount(uint32_t threads) { threadCount_ = threads; }
 
 private:
     friend TDisplayer3D_GDI* Displayer3D_Create_GDI(HPLATFORM_WINDOW window, uint32_t width,
@@ -96,6 +100,7 @@ private:
 
     std::unique_ptr<TFrameState> frame_;
     uint32_t bandCount_ = 0;
+    uint32_t threadCount_ = 0;
     uint32_t frameWidth_ = 0, frameHeight_ = 0;
 };
 

@@ -353,11 +353,16 @@ TEST_F(DisplayerTest, PixelsDoNotDependOnTheBandCount) {
     Add(new TLightPlane(30, 30))->SetPos(&up);
     scene_._SetSelectedIndex(1);
     displayer_->SetBandCount(1);
+    displayer_->SetThreadCount(1);
     Draw();
     const std::vector<uint32_t> reference = Frame();
-    for (uint32_t bands : {2u, 5u, 33u, 512u, 0u}) {
-        SCOPED_TRACE(bands);
-        displayer_->SetBandCount(bands);
+    struct TCase {
+        uint32_t bands, threads;
+    };
+    for (const TCase c : {TCase{2, 1}, {5, 4}, {33, 0}, {512, 0}, {0, 1}, {0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.bands << " bands, " << c.threads << " threads");
+        displayer_->SetBandCount(c.bands);
+        displayer_->SetThreadCount(c.threads);
         Draw();
         EXPECT_EQ(Frame(), reference);
     }

@@ -181,12 +181,12 @@ void TDrawList::SetBands(uint32_t numBands) {
     numBands_ = uint32_t((h + bandHeight_ - 1) / bandHeight_);
 }
 
-void TDrawList::Draw(const TRasterTarget& target) {
+void TDrawList::Draw(const TRasterTarget& target, uint32_t threads) {
     if (scratch_.size() < numBands_) scratch_.resize(numBands_);
     const int32_t bandHeight = bandHeight_;
     for (uint32_t c = 0; c < numChunks_; ++c)
         if (!chunks_[c]->IsBinned(bandHeight, numBands_)) chunks_[c]->Bin(bandHeight, numBands_);
-    ParallelFor(numBands_, 1, [&](size_t b0, size_t b1) {
+    ParallelFor(numBands_, 1, threads, [&](size_t b0, size_t b1) {
         for (size_t b = b0; b < b1; ++b) {
             const TRasterBand rows = {int32_t(b) * bandHeight,
                                       std::min(int32_t(b + 1) * bandHeight, target.Height)};

@@ -99,9 +99,10 @@ public:
     int32_t BandHeight() const { return bandHeight_; }
     uint32_t NumBands() const { return numBands_; }
 
-    // Draws every chunk into target, one task per band. Chunks not yet binned
-    // for the current layout are binned first.
-    void Draw(const TRasterTarget& target);
+    // Draws every chunk into target, one task per band, on at most threads
+    // threads (0: one per logical processor). Chunks not yet binned for the
+    // current layout are binned first.
+    void Draw(const TRasterTarget& target, uint32_t threads = 0);
 
 private:
     int32_t width_ = 0, height_ = 0;

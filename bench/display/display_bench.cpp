@@ -2,7 +2,8 @@
 // cache: a closed torus and an open rippled sheet of about 10 k, 100 k and
 // 1 M triangles (framed as a whole, about half of the torus facing away), and
 // the demo scene. Arguments: shape (0 torus, 1 sheet), triangles, threads
-// (0: one per logical processor).
+// (0: the displayer's choice: one per logical processor for frames of many
+// polygons, the calling thread alone for small ones).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -64,6 +65,7 @@ void RunFrames(benchmark::State& state, TScene3D& scene, uint32_t threads, bool 
     RenderTool_FrameCamera(scene, 1024, 512);
     TViewport3D* vp = scene.VP3D_GetViewport(0);
     std::unique_ptr<TDisplayer3D_GDI> displayer(Displayer3D_Create_GDI(nullptr, 1024, 512));
+    displayer->SetThreadCount(threads);
     std::unique_ptr<torvane::TWorkerPoolScope> scope;
     if (pool) scope = std::make_unique<torvane::TWorkerPoolScope>(threads);
     displayer->DrawViewport3D(&scene, vp, nullptr, nullptr); // builds the cache
