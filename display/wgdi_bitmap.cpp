@@ -14,6 +14,8 @@
 
 using namespace torvane::display;
 
+static_assert(WGDI_COORD_LIMIT == kCoordLimit, "the header names the rasteriser's limit");
+
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
@@ -205,7 +207,7 @@ int32_t WGDI_Bitmap_Rectangle(_HWGDI_BITMAP__* surface, int32_t left, int32_t to
         Raster_OutlinePolygon(target, WholeTarget(target), corners, 4, PenWidth(dc->Pen),
                               PixelOfColorRef(dc->Pen.Color));
         // A one-pixel rectangle has no line long enough to cover it.
-        if (right - left == 1 && bottom - top == 1)
+        if (int64_t(right) - left == 1 && int64_t(bottom) - top == 1)
             Raster_FillRect(target, WholeTarget(target), left, top, right, bottom,
                             PixelOfColorRef(dc->Pen.Color));
     }

@@ -142,6 +142,34 @@ TEST(WgdiBitmap, ShapesUseTheSelectedPenAndBrush) {
     EXPECT_EQ(CountRgb(l.get(), 0), 7);
 }
 
+// Any int32 coordinates are safe: clipped, never overflowed.
+TEST(WgdiBitmap, ExtremeCoordinatesAreClipped) {
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    SurfacePtr s = MakeSurface(9, 7, 0xFFFFFFu);
+    _HWGDI_BITMAP__* h = s.get();
+    const _WGDI_PEN black = {WGDI_PS_SOLID, 3, 0};
+    const _WGDI_BRUSH red = {WGDI_BS_SOLID, 0x0000FFu};
+    WGDI_Bitmap_SetPen(h, &black);
+    WGDI_Bitmap_SetBrush(h, &red);
+    EXPECT_EQ(WGDI_Bitmap_Rectangle(h, lo, lo, hi, hi), 0);
+    EXPECT_EQ(CountRgb(h, 0xFF0000u), 9 * 7);
+    for (auto [v, w] : {std::pair{lo, hi}, std::pair{hi, lo}}) {
+        EXPECT_EQ(WGDI_Bitmap_Rectangle(h, v, v, v, v), 0);
+        EXPECT_EQ(WGDI_Bitmap_Ellipse(h, v, v, v, v), 0);
+        EXPECT_EQ(WGDI_Bitmap_Arc(h, lo, lo, hi, hi, v, v, w, v), 0);
+        EXPECT_EQ(WGDI_Bitmap_MoveTo(h, v, w), 0);
+        EXPECT_EQ(WGDI_Bitmap_LineTo(h, w, v), 0);
+        EXPECT_EQ(WGDI_Bitmap_DrawTextW(h, v, v, u"x", 1), 0);
+    }
+    EXPECT_EQ(WGDI_Bitmap_Ellipse(h, lo, lo, hi, hi), 0);
+    const _ZK_VEC2D_I32 huge[4] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+    WGDI_Bitmap_SetPen(h, &black);
+    const _WGDI_BRUSH green = {WGDI_BS_SOLID, 0x00FF00u};
+    WGDI_Bitmap_SetBrush(h, &green);
+    EXPECT_EQ(WGDI_Bitmap_Polygon(h, huge, 4), 0);
+    EXPECT_EQ(CountRgb(h, 0x00FF00u), 9 * 7);
+}
+
 TEST(WgdiBitmap, CopiesOntoSurfacesAndWindows) {
     SurfacePtr src = MakeSurface(4, 3, 0x0000FFu);
     const _WGDI_BRUSH blue = {WGDI_BS_SOLID, 0xFF0000u};

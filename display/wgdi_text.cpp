@@ -66,12 +66,10 @@ _HWGDI_DC__* DcOf(_HWGDI_BITMAP__* surface) {
     return res != nullptr ? res->MemoryDC : nullptr;
 }
 
-QRect RectOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    left = ClampCoord(left);
-    top = ClampCoord(top);
-    right = ClampCoord(right);
-    bottom = ClampCoord(bottom);
-    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+QRect RectOf(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int32_t l = ClampCoord(left), t = ClampCoord(top);
+    const int32_t r = ClampCoord(right), b = ClampCoord(bottom);
+    return QRect(QPoint(l, t), QSize(r - l, b - t));
 }
 
 // Pen and brush of the context on a painter, without antialiasing (the
@@ -93,6 +91,10 @@ void SetShapeStyle(QPainter& p, const _HWGDI_DC__& dc) {
 
 // The ellipse's box for QPainter: [left, right) x [top, bottom) in pixels.
 QRect EllipseBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    left = ClampCoord(left);
+    top = ClampCoord(top);
+    right = ClampCoord(right);
+    bottom = ClampCoord(bottom);
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     return RectOf(left, top, right - 1, bottom - 1);
@@ -224,7 +226,8 @@ int32_t WGDI_Bitmap_DrawTextExW(_HWGDI_BITMAP__* surface, const char16_t* text, 
     const QString s = TextOfUtf16(text, length);
     const int32_t lm = params != nullptr ? params->LeftMargin : 0;
     const int32_t rm = params != nullptr ? params->RightMargin : 0;
-    const QRect r = RectOf(rect->Left + lm, rect->Top, rect->Right - rm, rect->Bottom);
+    const QRect r =
+        RectOf(int64_t(rect->Left) + lm, rect->Top, int64_t(rect->Right) - rm, rect->Bottom);
     if (params != nullptr) params->UiLengthDrawn = uint32_t(s.size());
     QPainter p(&qt->Image);
     p.setFont(qt->Font);
@@ -234,8 +237,8 @@ int32_t WGDI_Bitmap_DrawTextExW(_HWGDI_BITMAP__* surface, const char16_t* text, 
     if (format & WGDI_DT_CALCRECT) {
         const QRect bound = s.isEmpty() ? QRect(r.topLeft(), QSize(0, 0))
                                         : p.boundingRect(r, TextFlagsOf(format), s);
-        rect->Right = rect->Left + lm + bound.width() + rm;
-        rect->Bottom = rect->Top + bound.height();
+        rect->Right = ClampCoord(int64_t(rect->Left) + lm + bound.width() + rm);
+        rect->Bottom = ClampCoord(int64_t(rect->Top) + bound.height());
         return bound.height();
     }
     p.setPen(ColorOfColorRef(dc->TextColor));
