@@ -32,6 +32,8 @@ constexpr uint32_t kDefaultSurfaceWidth = 1024, kDefaultSurfaceHeight = 512;
 // Polygons per piece of work: enough pieces for every helper thread, few
 // enough that each is worth a task.
 constexpr uint32_t kMinUnitPolys = 512, kMaxUnitPolys = 16384, kUnitsPerThread = 4;
+// Vertices per piece of the projection pass.
+constexpr uint32_t kUnitVerts = 8192;
 // Below this many polygons a frame is drawn on the calling thread alone:
 // waking the helpers would cost more than they save.
 constexpr uint64_t kParallelFramePolys = 4096;
@@ -57,7 +59,7 @@ bool StartChunk(_HWGDI_BITMAP__* surface, TDrawChunk& chunk) {
 } // namespace
 
 struct TDisplayer3D_GDI::TFrameState {
-    // A piece of one object's polygons, drawn into its own chunk.
+    // A piece of one object's vertices or polygons (drawn into its own chunk).
     struct TUnit {
         uint32_t Setup;
         uint32_t First, Last;
@@ -65,7 +67,10 @@ struct TDisplayer3D_GDI::TFrameState {
     };
     TDrawList List;
     std::vector<TObjectDrawSetup> Setups;
-    std::vector<TUnit> Units;
+    std::vector<size_t> VertexBase; // each setup's first vertex in World and Pixel
+    std::vector<_ZK_VEC3D_F32> World;
+    std::vector<_ZK_VEC2D_I32> Pixel;
+    std::vector<TUnit> VertexUnits, Units;
 };
 
 TDisplayer3D_GDI::TDisplayer3D_GDI() : frame_(std::make_unique<TFrameState>()) {}
@@ -152,9 +157,12 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     // The objects, in scene order, each cut into pieces of work.
     __Update_VecGeomByID_Count(&scene);
     f.Setups.clear();
+    f.VertexBase.clear();
     f.Units.clear();
+    f.VertexUnits.clear();
     const int selected = scene._GetSelectedIndex();
     uint64_t totalPolys = 0;
+    size_t totalVerts = 0;
     for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
         TObjectDrawSetup setup;
         const unsigned int flags = kDrawFlagsObject | (int(i) == selected ? kDrawFlagSelected : 0);
@@ -162,8 +170,12 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
                                   flags, GeometryCache[i].Geometry.get()))
             continue;
         f.Setups.push_back(setup);
+        f.VertexBase.push_back(totalVerts);
         totalPolys += setup.Geometry->GetNumPolys();
+        totalVerts += setup.Geometry->GetNumVerts();
     }
+    f.World.resize(totalVerts);
+    f.Pixel.resize(totalVerts);
     const uint32_t threads = threadCount_ != 0                  ? threadCount_
                              : totalPolys < kParallelFramePolys ? 1
                                                                 : 0;
@@ -171,10 +183,22 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     const uint32_t unitPolys = uint32_t(std::clamp<uint64_t>(
         totalPolys / (helpers * kUnitsPerThread), kMinUnitPolys, kMaxUnitPolys));
     for (uint32_t s = 0; s < f.Setups.size(); ++s) {
+        const uint32_t nv = f.Setups[s].Geometry->GetNumVerts();
+        for (uint32_t v = 0; v < nv; v += kUnitVerts)
+            f.VertexUnits.push_back({s, v, std::min(nv, v + kUnitVerts), 0});
         const uint32_t n = f.Setups[s].Geometry->GetNumPolys();
         for (uint32_t p = 0; p < n; p += unitPolys)
             f.Units.push_back({s, p, std::min(n, p + unitPolys), 0});
     }
+    // Every vertex projected once, then the polygons from them.
+    torvane::ParallelFor(f.VertexUnits.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t u = b; u < e; ++u) {
+            const TFrameState::TUnit& unit = f.VertexUnits[u];
+            const size_t base = f.VertexBase[unit.Setup];
+            ProjectVertices(f.Setups[unit.Setup], unit.First, unit.Last, f.World.data() + base,
+                            f.Pixel.data() + base);
+        }
+    });
     const uint32_t firstUnitChunk = f.List.AddChunks(uint32_t(f.Units.size()));
     for (uint32_t u = 0; u < f.Units.size(); ++u) f.Units[u].Chunk = firstUnitChunk + u;
     const int32_t bandHeight = f.List.BandHeight();
@@ -187,7 +211,9 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
             const TFrameState::TUnit& unit = f.Units[u];
             TDrawChunk& chunk = f.List.Chunk(unit.Chunk);
             try {
-                EmitObjectPolygons(f.Setups[unit.Setup], unit.First, unit.Last, chunk);
+                const size_t base = f.VertexBase[unit.Setup];
+                EmitObjectPolygons(f.Setups[unit.Setup], f.World.data() + base,
+                                   f.Pixel.data() + base, unit.First, unit.Last, chunk);
                 chunk.Bin(bandHeight, numBands);
             } catch (const std::bad_alloc&) {
                 chunk.Reset(target.Width, target.Height);
@@ -241,7 +267,10 @@ void TDisplayer3D_GDI::__Draw_Obj3D_GDI(_HWGDI_BITMAP__* surface, TViewport3D* v
     if (viewport == nullptr || !StartChunk(surface, chunk) ||
         !ObjectDrawSetup_Make(setup, *viewport, object, material, drawFlags, geometry))
         return;
-    EmitObjectPolygons(setup, 0, geometry->GetNumPolys(), chunk);
+    std::vector<_ZK_VEC3D_F32> world(geometry->GetNumVerts());
+    std::vector<_ZK_VEC2D_I32> pixel(geometry->GetNumVerts());
+    ProjectVertices(setup, 0, geometry->GetNumVerts(), world.data(), pixel.data());
+    EmitObjectPolygons(setup, world.data(), pixel.data(), 0, geometry->GetNumPolys(), chunk);
     DrawChunkNow(surface, chunk);
 }
 

@@ -83,10 +83,25 @@ bool ObjectDrawSetup_Make(TObjectDrawSetup& setup, const TViewport3D& viewport,
     return true;
 }
 
-void EmitObjectPolygons(const TObjectDrawSetup& setup, uint32_t first, uint32_t last,
+void ProjectVertices(const TObjectDrawSetup& setup, uint32_t first, uint32_t last,
+                     _ZK_VEC3D_F32* world, _ZK_VEC2D_I32* pixel) {
+    const _ZK_VEC3D_F32* verts = setup.Geometry->GetVerts();
+    last = std::min(last, setup.Geometry->GetNumVerts());
+    for (uint32_t v = first; v < last; ++v) {
+        hx3d::HX3DVec3TransformCoord4x4_f32(&world[v], &verts[v], &setup.M);
+        _ZK_VEC3D_F32 s;
+        hx3d::HX3DVec3TransformCoord4x4_f32(&s, &verts[v], &setup.MC);
+        if (InDepthRange(s) && Finite(s))
+            pixel[v] = {PixelCoordOf(s.x), PixelCoordOf(s.y)};
+        else
+            pixel[v] = {kNoPixel, kNoPixel};
+    }
+}
+
+void EmitObjectPolygons(const TObjectDrawSetup& setup, const _ZK_VEC3D_F32* world,
+                        const _ZK_VEC2D_I32* pixel, uint32_t first, uint32_t last,
                         TDrawChunk& chunk) {
     const TGDIGeometry& geometry = *setup.Geometry;
-    const _ZK_VEC3D_F32* verts = geometry.GetVerts();
     const uint32_t numVerts = geometry.GetNumVerts();
     last = std::min(last, geometry.GetNumPolys());
     const int32_t outlineWidth = setup.Outline ? 1 : 0;
@@ -97,17 +112,16 @@ void EmitObjectPolygons(const TObjectDrawSetup& setup, uint32_t first, uint32_t 
         if (poly == nullptr || poly->NumVerts < 3 || poly->Indices == nullptr) continue;
         const uint32_t n = poly->NumVerts;
         const uint32_t* idx = poly->Indices;
-        bool indicesOk = true;
-        for (uint32_t k = 0; k < n; ++k) indicesOk &= idx[k] < numVerts;
-        if (!indicesOk) continue;
+        bool usable = true;
+        for (uint32_t k = 0; k < n && usable; ++k)
+            usable = idx[k] < numVerts && pixel[idx[k]].x != kNoPixel;
+        if (!usable) continue;
 
         // Face normal from the first three vertices in world space.
-        _ZK_VEC3D_F32 w0, w1, w2, e1, e2, normal;
-        hx3d::HX3DVec3TransformCoord4x4_f32(&w0, &verts[idx[0]], &setup.M);
-        hx3d::HX3DVec3TransformCoord4x4_f32(&w1, &verts[idx[1]], &setup.M);
-        hx3d::HX3DVec3TransformCoord4x4_f32(&w2, &verts[idx[2]], &setup.M);
-        hx3d::HX3DVec3Subtract_f32(&e1, &w1, &w0);
-        hx3d::HX3DVec3Subtract_f32(&e2, &w2, &w0);
+        const _ZK_VEC3D_F32& w0 = world[idx[0]];
+        _ZK_VEC3D_F32 e1, e2, normal;
+        hx3d::HX3DVec3Subtract_f32(&e1, &world[idx[1]], &w0);
+        hx3d::HX3DVec3Subtract_f32(&e2, &world[idx[2]], &w0);
         hx3d::HX3DVec3Cross_f32(&normal, &e1, &e2);
         hx3d::HX3DVec3Normalize_f32(&normal, &normal);
 
@@ -130,14 +144,8 @@ void EmitObjectPolygons(const TObjectDrawSetup& setup, uint32_t first, uint32_t 
         const uint32_t fill = PixelOfColorRef(ZK_Clr_RGB_F32_to_ULONG(&lit, 0));
 
         _ZK_VEC2D_I32* out = chunk.BeginPolygon(n);
-        bool drawn = true;
-        for (uint32_t k = 0; k < n && drawn; ++k) {
-            _ZK_VEC3D_F32 s;
-            hx3d::HX3DVec3TransformCoord4x4_f32(&s, &verts[idx[k]], &setup.MC);
-            drawn = InDepthRange(s) && Finite(s);
-            if (drawn) out[k] = {PixelCoordOf(s.x), PixelCoordOf(s.y)};
-        }
-        if (drawn) chunk.CommitPolygon(fill, outlineWidth, outlinePixel);
+        for (uint32_t k = 0; k < n; ++k) out[k] = pixel[idx[k]];
+        chunk.CommitPolygon(fill, outlineWidth, outlinePixel);
     }
 }
 

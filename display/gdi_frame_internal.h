@@ -45,13 +45,26 @@ bool ObjectDrawSetup_Make(TObjectDrawSetup& setup, const TViewport3D& viewport,
                           const TObject3D* object, const TMaterial* material,
                           unsigned int drawFlags, const TGDIGeometry* geometry);
 
-// Appends polygons [first, last) of the setup's geometry, in order: each
-// one's back face culled unless the geometry is two-sided, its colour the base
-// colour times |cos| between its normal and the direction to the light, and
-// dropped when a vertex falls outside the depth range 0 ... 1 or has a
-// non-finite window position. Reads only: chunks may be filled on several
-// threads at once.
-void EmitObjectPolygons(const TObjectDrawSetup& setup, uint32_t first, uint32_t last,
+// The pixel of a vertex that cannot be drawn: outside the depth range 0 ... 1
+// or with a window position that is not finite.
+constexpr int32_t kNoPixel = INT32_MIN;
+
+// Vertices [first, last) of the setup's geometry: world[v] = vertex v moved
+// by M, pixel[v] = its window pixel by MC (trunc(x + 0.5), trunc(y + 0.5)),
+// or kNoPixel in x when it cannot be drawn. Each polygon's vertices are
+// transformed once this way instead of once per polygon, with the same
+// results. Writes only [first, last) of both arrays.
+void ProjectVertices(const TObjectDrawSetup& setup, uint32_t first, uint32_t last,
+                     _ZK_VEC3D_F32* world, _ZK_VEC2D_I32* pixel);
+
+// Appends polygons [first, last) of the setup's geometry, in order, from the
+// projected vertices (all of them, ProjectVertices): each one's back face
+// culled unless the geometry is two-sided, its colour the base colour times
+// |cos| between its normal and the direction to the light, and dropped when
+// a vertex cannot be drawn or an index lies outside the vertex list. Reads
+// only: chunks may be filled on several threads at once.
+void EmitObjectPolygons(const TObjectDrawSetup& setup, const _ZK_VEC3D_F32* world,
+                        const _ZK_VEC2D_I32* pixel, uint32_t first, uint32_t last,
                         TDrawChunk& chunk);
 
 // Appends the ground grid: the lines y = 2d, then x = 2d (d = -25 ... 25) of
