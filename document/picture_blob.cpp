@@ -34,6 +34,11 @@ bool WritePng(const uint8_t* rgba, uint32_t w, uint32_t h, std::vector<uint8_t>*
     return true;
 }
 
+std::string TooLarge(uint32_t w, uint32_t h, uint64_t maxPixels) {
+    return "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels is more than the " + std::to_string(maxPixels) + " pixels this reader accepts";
+}
+
 } // namespace
 
 bool EncodePng(const HZK_BITMAP__* bitmap, std::vector<uint8_t>* out) {
@@ -118,9 +123,7 @@ HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t
     if (png) {
         uint32_t w = 0, h = 0;
         if (!PngSize(data, size, &w, &h)) return fail(DOC_E_FORMAT, "not a PNG picture");
-        if (uint64_t(w) * h > maxPixels)
-            return fail(DOC_E_TOO_LARGE, "a picture of " + std::to_string(w) + " x " +
-                                             std::to_string(h) + " pixels is too large");
+        if (uint64_t(w) * h > maxPixels) return fail(DOC_E_TOO_LARGE, TooLarge(w, h, maxPixels));
         HZK_BITMAP__* b = ZK_Picture_Decode(data, size, ZK_PICTURE_FORMAT_PNG);
         if (b == nullptr) return fail(DOC_E_FORMAT, "the PNG picture cannot be decoded");
         return b;
@@ -142,8 +145,7 @@ HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t
         return fail(DOC_E_FORMAT, "unknown pixel format " + std::to_string(desc.PixelFormat));
     if (desc.Width == 0 || desc.Height == 0) return fail(DOC_E_FORMAT, "a picture without pixels");
     if (uint64_t(desc.Width) * desc.Height > maxPixels)
-        return fail(DOC_E_TOO_LARGE, "a picture of " + std::to_string(desc.Width) + " x " +
-                                         std::to_string(desc.Height) + " pixels is too large");
+        return fail(DOC_E_TOO_LARGE, TooLarge(desc.Width, desc.Height, maxPixels));
     const uint64_t rowBytes = ZK_PixFmt_GetPixelsSize(desc.PixelFormat, desc.Width);
     if (r.Remaining() != rowBytes * desc.Height)
         return fail(DOC_E_FORMAT, "the picture blob holds " + std::to_string(r.Remaining()) +

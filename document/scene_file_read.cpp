@@ -249,7 +249,7 @@ private:
                  "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
         try {
             return Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {
             // "[json.exception.parse_error.101] parse error at line 3, ..."
             std::string what = e.what();
             const size_t cut = what.find("] ");
@@ -516,6 +516,7 @@ TSceneReadResult SceneFile_ReadMemory(const void* data, size_t size,
     TSceneReadResult result;
     try {
         if (data == nullptr && size != 0) Fail("", "no data", DOC_E_ARGUMENT);
+        if (size == 0) Fail("", "an empty file");
         TZipReader zip;
         std::string error;
         const int32_t status = zip.Open(data, size, &error);
