@@ -269,6 +269,8 @@ TEST_F(Exchange, HostileGltfFilesAreRefusedWithWhatAndWhere) {
          "meshes[0].primitives[0].POSITION (accessor 0): its elements run past its buffer view"},
         {"a view past its buffer", [](Json& j) { j["bufferViews"][1]["byteLength"] = 100; },
          "meshes[0].primitives[0].indices (accessor 1): its buffer view runs past its buffer"},
+        {"indices written as floats", [](Json& j) { j["accessors"][1]["componentType"] = 5126; },
+         "meshes[0].primitives[0].indices: not unsigned whole numbers"},
         {"integer positions", [](Json& j) { j["accessors"][0]["componentType"] = 5123; },
          "meshes[0].primitives[0].POSITION (accessor 0): not floating-point numbers"},
         {"no positions",

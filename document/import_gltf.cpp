@@ -367,10 +367,18 @@ private:
         }
         std::vector<double> idx;
         if (prim.indices >= 0) {
+            if (size_t(prim.indices) < model_.accessors.size()) {
+                const int type = model_.accessors[size_t(prim.indices)].componentType;
+                if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                    type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                    type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+                    Fail(where + ".indices", "not unsigned whole numbers");
+            }
             idx =
                 ReadAccessor(model_, prim.indices, TINYGLTF_TYPE_SCALAR, where + ".indices", true);
+            // Unsigned integers of at most 32 bits: whole numbers below 2^32.
             for (size_t i = 0; i < idx.size(); ++i)
-                if (idx[i] >= double(numVerts) || idx[i] != std::floor(idx[i]) || idx[i] < 0)
+                if (idx[i] >= double(numVerts))
                     Fail(where + ".indices", "index " + std::to_string(i) + " names vertex " +
                                                  std::to_string(uint64_t(idx[i])) + " of " +
                                                  std::to_string(numVerts));
