@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "document/document_status.h"
+#include "io/atomic_file.h"
 
 namespace torvane::document {
 
@@ -36,20 +38,6 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-// Writes data into a new file at tmp, flushed to disk, with mode.
-bool WriteNewFile(const fs::path& tmp, std::span<const uint8_t> data, mode_t mode) {
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
-    const int saved = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        unlink(tmp.c_str());
-        errno = saved != 0 ? saved : errno;
-    }
-    return ok;
-}
-
 // Copies the file at from into a new file at to (when it cannot be linked).
 bool CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -73,20 +61,6 @@ bool CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     return ok;
 }
 
-void SyncFolder(const fs::path& file) {
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-int32_t Fail(std::string* error, const fs::path& path, const char* what) {
-    *error = "cannot " + std::string(what) + " '" + path.string() + "': " + std::strerror(errno);
-    return DOC_E_WRITE;
-}
-
 } // namespace
 
 int32_t ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data,
@@ -95,38 +69,31 @@ int32_t ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data,
         *error = "no file name";
         return DOC_E_ARGUMENT;
     }
-    // A replaced file keeps its permissions.
     struct stat old;
-    const bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        errno = EISDIR;
-        if (!S_ISDIR(old.st_mode)) errno = EINVAL;
-        return Fail(error, path, "replace");
-    }
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
-
-    const fs::path tmp = TemporaryBeside(path);
-    if (!WriteNewFile(tmp, data, mode)) return Fail(error, path, "write");
-    if (exists) fchmodat(AT_FDCWD, tmp.c_str(), mode, 0); // past the umask
-
-    if (backup != nullptr && exists) {
+    const bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string backupError;
+    // The backup is made once the new contents are complete and before they
+    // replace the old file, so a failed write keeps the old backup too.
+    const auto writer = [&](std::FILE* f) {
+        if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) return false;
+        if (backup == nullptr || !exists) return true;
         const fs::path bakTmp = TemporaryBeside(*backup);
-        const bool kept = link(path.c_str(), bakTmp.c_str()) == 0 || CopyFile(path, bakTmp, mode);
+        const bool kept =
+            link(path.c_str(), bakTmp.c_str()) == 0 || CopyFile(path, bakTmp, old.st_mode & 07777);
         if (!kept || rename(bakTmp.c_str(), backup->c_str()) != 0) {
-            const int saved = errno;
+            backupError = "cannot keep the previous version as '" + backup->string() +
+                          "': " + std::strerror(errno);
             unlink(bakTmp.c_str());
-            unlink(tmp.c_str());
-            errno = saved;
-            return Fail(error, *backup, "keep the previous version as");
+            return false;
         }
+        return true;
+    };
+    std::string reason;
+    if (!torvane::io::WriteFileAtomically(path.string(), writer, &reason)) {
+        *error =
+            !backupError.empty() ? backupError : "cannot write '" + path.string() + "': " + reason;
+        return DOC_E_WRITE;
     }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        unlink(tmp.c_str());
-        errno = saved;
-        return Fail(error, path, "write");
-    }
-    SyncFolder(path);
     return DOC_OK;
 }
 

@@ -1,7 +1,7 @@
-// Replacing a file safely: the new content goes into a temporary file in the
-// same folder, is flushed to disk and then renamed over the old file, so the
-// path always names either the complete old file or the complete new one.
-// Optionally the old file stays behind under a backup name.
+// Replacing a file safely (io/atomic_file.h): the new content goes into a
+// temporary file in the same folder, is flushed to disk and then renamed over
+// the old file, so the path always names either the complete old file or the
+// complete new one. Optionally the old file stays behind under a backup name.
 #ifndef TORVANE_DOCUMENT_FILE_REPLACE_INTERNAL_H
 #define TORVANE_DOCUMENT_FILE_REPLACE_INTERNAL_H
 
