@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "display/displayer3d.h"
 #include "platform/platform.h"
-#include "ui/displayer3d_placeholder.h"
 
 enum class TDisplayerKind {
     GDI,    // the software rasteriser; always available
