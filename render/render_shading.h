@@ -45,9 +45,11 @@ struct _RAY_RESULT_F64 {
 // per cell as the cells were laid out. Asks the manager whether to go on
 // before the block and before each cell, and has the block's visible part
 // marked before and converted after shading. settings is not read (the
-// context carries them). 0; -2 when the manager says to stop before the
-// block starts; -1 for a null argument, a render scene without a camera, a
-// target without a render buffer, or when memory runs out.
+// context carries them). 0 when every cell was shaded; -2 when the manager
+// said to stop, before the block (nothing shaded) or during it (the cells
+// after that are skipped); -1 for a null argument, a render scene without a
+// camera, a target without a render buffer, or when memory runs out (for the
+// block's lights or a cell's working copy; the other cells are shaded).
 int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
                                _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
                                const _RENDER_SETTINGS_PARAM* settings, const _ZK_LRECT* block);

@@ -10,6 +10,7 @@
 
 #include "foundation/zk_irand.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "render/renderer_testutil.h"
 #include "render/shading_world_testutil.h"
 
@@ -476,10 +477,11 @@ TEST(BlockShading, StopsWhenTheManagerSaysSo) {
     }
     {
         // Stop after the block check and three cell checks: three cells are
-        // shaded, the rest skipped; the block is still drawn.
+        // shaded, the rest skipped; the block is still drawn, and reported as
+        // cut short (so a cancelled render is not taken for a complete one).
         TBlockWorld w(1);
         w.Manager.StopAfter = 4;
-        EXPECT_EQ(w.Shade({4, 4, 10, 9}), 0);
+        EXPECT_EQ(w.Shade({4, 4, 10, 9}), -2);
         EXPECT_EQ(w.Camera.Calls.size(), 3u);
         EXPECT_EQ(w.Sample(6, 4, 0).Color.w, 1.0f);
         EXPECT_EQ(w.Sample(7, 4, 0).Color.w, 0.0f);

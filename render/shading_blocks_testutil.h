@@ -8,6 +8,7 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 
 namespace shading_test {
 

@@ -10,6 +10,7 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "render/renderer_testutil.h"
 #include "render/shading_blocks_testutil.h"
 #include "render/zk_cspace.h"

@@ -43,7 +43,7 @@ struct TRenderSceneHolder {
     _RENDER_SCENE Rs{};
     explicit TRenderSceneHolder(TScene3D& scene, bool withTextures = false) : Scene(scene) {
         const int32_t r = withTextures ? Scene.CreateRenderScene(&Rs)
-                                       : Scene.__CreateRenderScene(&Rs, std::filesystem::path());
+                                       : Scene.CreateRenderSceneFrom(&Rs, std::filesystem::path());
         EXPECT_EQ(r, 0);
     }
     ~TRenderSceneHolder() { EXPECT_EQ(Scene.ReleaseRenderScene(&Rs), 0); }
@@ -239,7 +239,7 @@ TEST(Scene3D, EmptySceneAndRelease) {
     TScene3D scene;
     scene.SetSkyLightQuality(0);
     _RENDER_SCENE rs;
-    ASSERT_EQ(scene.__CreateRenderScene(&rs, {}), 0);
+    ASSERT_EQ(scene.CreateRenderSceneFrom(&rs, {}), 0);
     EXPECT_EQ(rs.NumMeshes, 0u);
     EXPECT_EQ(rs.NumLights, 0u);
     EXPECT_NE(rs.Lights, nullptr) << "room for two entries";

@@ -4,6 +4,7 @@
 #include "render/render_manager.h"
 #include "render/render_scene_testutil.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 
 namespace {
 
