@@ -3,6 +3,7 @@
 // one ray and gathers sky, area, bounce and reflection light at its hit; and
 // the two entry points, one ray and one block of the sample grid.
 #include "render/render_shading.h"
+#include "render/render_shading_internal.h"
 
 #include <new>
 #include <vector>
@@ -434,12 +435,63 @@ void TRayShader::GatherReflection(_MATERIAL_RENDER_INPUT_F64* in, const _I_MATER
     }
 }
 
+// The long cycle of the picker's step, as a table of its states in step
+// order and each state's place on it (kOffCycle for states elsewhere). The
+// step's other cycles are short (1, 4, 11, 64, 66 and 155 states among
+// them): a block started on one would pick from a few patterns in a fixed
+// order and show as stripes.
+class TPatternCycle {
+public:
+    static const TPatternCycle& Get() {
+        static const TPatternCycle cycle;
+        return cycle;
+    }
+    uint32_t Length() const { return static_cast<uint32_t>(states_.size()); }
+    // The state steps further along the cycle than counter's place.
+    uint32_t Advance(uint32_t counter, uint32_t steps) const {
+        const uint32_t length = Length();
+        const uint16_t at = place_[counter & 0xFFFFu];
+        const uint32_t from = at != kOffCycle ? at : (counter & 0xFFFFu) % length;
+        return states_[(from + steps % length) % length];
+    }
+
+private:
+    static constexpr uint16_t kOffCycle = 0xFFFFu;
+
+    TPatternCycle() : place_(65536, kOffCycle) {
+        ZK_iRand_Initialize();
+        uint32_t x = 0;
+        do {
+            place_[x] = static_cast<uint16_t>(states_.size());
+            states_.push_back(static_cast<uint16_t>(x));
+            x = ZK_iRand16_1i_u16(static_cast<uint16_t>(x));
+        } while (x != 0);
+    }
+
+    std::vector<uint16_t> states_;
+    std::vector<uint16_t> place_;
+};
+
 bool ContextUsable(const _RENDER_CONTEXT* context) {
     return context != nullptr && context->Space != nullptr && context->Scene != nullptr &&
            context->Settings != nullptr;
 }
 
 } // namespace
+
+namespace torvane::render {
+
+uint32_t PatternCycleLength() {
+    return TPatternCycle::Get().Length();
+}
+
+uint32_t BlockPatternPicker(uint32_t lightCounter, uint32_t lightIndex, int32_t left, int32_t top) {
+    const uint32_t steps =
+        ZK_iRand32_3i_u32(lightIndex, static_cast<uint32_t>(left), static_cast<uint32_t>(top));
+    return TPatternCycle::Get().Advance(lightCounter, steps);
+}
+
+} // namespace torvane::render
 
 int32_t Render_Camera_Ray3D_f64(_RAY_RESULT_F64* result, const _RENDER_CONTEXT* context,
                                 const _ZK_RAY3D_F64* ray, uint32_t depth) {
@@ -481,9 +533,8 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
         return -1;
     }
     for (size_t i = 0; i < lights.size(); ++i) {
-        lights[i].Picker = ZK_iRand16_4i_u16(
-            static_cast<uint16_t>(lights[i].Picker), static_cast<uint16_t>(i),
-            static_cast<uint16_t>(block->Left), static_cast<uint16_t>(block->Top));
+        lights[i].Picker = torvane::render::BlockPatternPicker(
+            lights[i].Picker, static_cast<uint32_t>(i), block->Left, block->Top);
     }
     TRayShader shader(*context, lights);
 

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_irand.h"
+#include "render/render_shading_internal.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
 #include "render/renderer_testutil.h"
+#include "render/shading_helpers.h"
 #include "render/shading_world_testutil.h"
 
 using shading_test::MakeMaterial;
@@ -525,6 +527,50 @@ TEST(BlockShading, NullArgumentsAreRefused) {
     EXPECT_EQ(Render_Camera_Rect_f64(&w.Renderer, w.Context, &w.Manager, w.Target.get(), nullptr,
                                      nullptr),
               -1);
+}
+
+TEST(BlockShading, EveryBlockPicksFromAllPatternsOfEveryLight) {
+    ZK_iRand_Initialize();
+    const uint32_t cycle = torvane::render::PatternCycleLength();
+    EXPECT_EQ(cycle, 8972u);
+    // Light counters: the start-up state, and states on two of the step's
+    // short cycles (a fixed point and another short one), found by search.
+    std::vector<uint32_t> counters = {0};
+    for (uint32_t length : {1u, 4u}) {
+        for (uint32_t x = 0; x < 65536 && counters.size() < 1 + length; ++x) {
+            uint32_t y = x;
+            for (uint32_t k = 0; k < length; ++k) y = ZK_iRand16_1i_u16(static_cast<uint16_t>(y));
+            if (y == x && (length == 1 || ZK_iRand16_1i_u16(static_cast<uint16_t>(x)) != x)) {
+                counters.push_back(x);
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(counters.size(), 3u);
+    // Every block corner of the largest grid (2008 x 2008 cells), lights 0-7,
+    // the sky light's 512 patterns (and so a light plane's 64).
+    // Counters off the long cycle: the first block row is enough.
+    for (uint32_t counter : counters) {
+        for (uint32_t light = 0; light < 8; ++light) {
+            for (int32_t top = 0; top < (counter == 0 ? 2008 : 64); top += 64) {
+                for (int32_t left = 0; left < 2008; left += 64) {
+                    uint32_t picker =
+                        torvane::render::BlockPatternPicker(counter, light, left, top);
+                    std::vector<bool> seen(512);
+                    uint32_t distinct = 0;
+                    for (uint32_t step = 0; step < cycle && distinct < 512; ++step) {
+                        const uint32_t p = ____ZK_UpdateRandCounter(&picker, 512);
+                        if (!seen[p]) {
+                            seen[p] = true;
+                            ++distinct;
+                        }
+                    }
+                    ASSERT_EQ(distinct, 512u) << "counter " << counter << ", light " << light
+                                              << ", block (" << left << ", " << top << ")";
+                }
+            }
+        }
+    }
 }
 
 } // namespace
