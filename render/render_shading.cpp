@@ -571,19 +571,19 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
             const uint32_t n = cell.N;
             int32_t ix = 0, iy = 0;
             ZK_MSampler_Get_IJ(sampler, &ix, &iy, column, row);
-            // Sample (k, j) looks through (ix + k/n - 0.5, iy + j/n - 0.5),
-            // with 1/n in single precision.
-            const double a = n != 0 ? static_cast<double>(1.0f / static_cast<float>(n)) : 0.0;
-            for (uint32_t j = 0; j < n; ++j) {
-                for (uint32_t k = 0; k < n; ++k) {
-                    _ZK_RAY3D_F64 ray;
-                    camera->ViewXY_To_WorldRay3D_f64(&ray, ix + k * a - 0.5, iy + j * a - 0.5, W,
-                                                     H);
-                    hx3d::HX3DVec3Normalize_f64(&ray.Dir, &ray.Dir);
-                    _RAY_RESULT_F64 result;
-                    shader.Shade(&result, ray, 0);
-                    ZK_Clr_RGBA_F64_to_RGBA_F32(&cell.Samples[j * n + k].Color, &result.Color);
-                }
+            // Each sample is traced through the image position it is stored
+            // at (the working copy holds it local to the cell), the position
+            // the reconstruction filters it at: so the image registers with
+            // the camera's projection at every sample count.
+            for (uint32_t i = 0; i < n * n; ++i) {
+                _ZK_MSAMPLE& sample = cell.Samples[i];
+                _ZK_RAY3D_F64 ray;
+                camera->ViewXY_To_WorldRay3D_f64(&ray, ix + static_cast<double>(sample.x),
+                                                 iy + static_cast<double>(sample.y), W, H);
+                hx3d::HX3DVec3Normalize_f64(&ray.Dir, &ray.Dir);
+                _RAY_RESULT_F64 result;
+                shader.Shade(&result, ray, 0);
+                ZK_Clr_RGBA_F64_to_RGBA_F32(&sample.Color, &result.Color);
             }
             ZK_MSampler_UnlockSampler(sampler, static_cast<uint32_t>(column),
                                       static_cast<uint32_t>(row));

@@ -42,8 +42,8 @@ struct _RAY_RESULT_F64 {
 };
 
 // Shades every cell of block (grid coordinates, Right and Bottom exclusive)
-// into the target's render buffer, with SuperSampling x SuperSampling rays
-// per cell as the cells were laid out. Asks the manager whether to go on
+// into the target's render buffer: one camera ray per sample of the cell,
+// through the image position the sample is stored at. Asks the manager whether to go on
 // before the block and before each cell, and has the block's visible part
 // marked before and converted after shading. settings is not read (the
 // context carries them). 0 when every cell was shaded; -2 when the manager
