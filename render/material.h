@@ -72,9 +72,9 @@ public:
 private:
     using TCurveTable = std::array<double, kCurveSteps + 1>;
 
-    _MATERIAL_STRUCT MatStruct_;
-    TCurveTable SpecularTable_;
-    TCurveTable ReflectionTable_;
+    _MATERIAL_STRUCT matStruct_;
+    TCurveTable specularTable_;
+    TCurveTable reflectionTable_;
 };
 
 #endif

@@ -83,8 +83,8 @@ public:
     // The reflection curve at cosine c, read like the specular one.
     virtual float CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
     virtual double CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // The shading normal at the hit: Normal bent by the normal map in the
-    // face's texture frame (not normalised again), or Normal itself. The f32
+    // The unit shading normal at the hit: Normal bent by the normal map in
+    // the face's texture frame and normalised, or Normal itself. The f32
     // twin writes nothing and returns out.
     virtual _ZK_VEC3D_F32* GetNormal_f32(_ZK_VEC3D_F32* out,
                                          const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
