@@ -144,6 +144,15 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
         return -1;
     }
 
+    // A render cancelled while its scene was being built stops here: the
+    // collision space (seconds for millions of triangles) is not built for
+    // it. The whole image is still updated once, as after any cancellation.
+    if (manager->CheckRenderState() == 0) {
+        SkipBlocks(manager);
+        scene->ReleaseRenderScene(&rs);
+        return 0;
+    }
+
     const auto spaceStart = std::chrono::steady_clock::now();
     _ZK_CSPACE_F64 space = {};
     bool built = false;
@@ -177,6 +186,22 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
     ZK_CSpace_Release_f64(&space);
     scene->ReleaseRenderScene(&rs);
     return status;
+}
+
+void TRenderer_01::SkipBlocks(_I_RENDER_MANAGER* manager) {
+    // Every block counts as handled (skipped), none as shaded.
+    uint32_t gridWidth = 0, gridHeight = 0;
+    ZK_MSampler_GetSamplersSize(target_->GetRenderBuffer(), &gridWidth, &gridHeight);
+    const uint32_t count = ((gridWidth + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE) *
+                           ((gridHeight + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE);
+    if (counters_ != nullptr) {
+        counters_->BlockCount.store(count);
+        counters_->BlocksDone.store(count);
+    }
+    SetProgressPer1000(1000);
+    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(settings_.Width),
+                       static_cast<int32_t>(settings_.Height)};
+    manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
 }
 
 int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out) {

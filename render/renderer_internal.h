@@ -81,9 +81,10 @@ public:
     uint32_t GetProgressPer1000() const override;
     int32_t Render_f32(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) override;
     // Renders: the render scene, the collision space, ShadeBlocks, the
-    // release. -1 with a message the user sees when the render scene or the
-    // collision space cannot be built or a block could not be shaded for
-    // want of memory (the whole image is still updated once more then).
+    // release. A render cancelled before its collision space is built skips
+    // it and the shading (the whole image is updated once all the same). -1 with a message the user
+    // sees when the render scene or the collision space cannot be built or a block could not be
+    // shaded for want of memory (the whole image is still updated once more then).
     int32_t Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) override;
 
     // Stores the progress in thousandths; a value below the stored one is
@@ -110,6 +111,10 @@ public:
     void ReportBlock(int32_t status, uint32_t done, uint32_t count);
 
 private:
+    // The end of a render cancelled before its shading: every block counts
+    // as handled, none as shaded, and the whole image is updated once.
+    void SkipBlocks(_I_RENDER_MANAGER* manager);
+
     HZK_MSAMPLER_FNMAP filterMap_ = nullptr;
     _RENDER_SETTINGS_PARAM settings_;
     TRenderTarget* target_ = nullptr;

@@ -105,6 +105,24 @@ TEST_F(RenderManagerThreads, CancelEndsWithTheWholeImageUpdated) {
     EXPECT_EQ(m.GetProgressPer1000(), 1000u);
 }
 
+TEST_F(RenderManagerThreads, ARenderCancelledBeforeItsCollisionSpaceSkipsIt) {
+    TTestScene scene(64);
+    TRenderManager m;
+    const _RENDER_SETTINGS_PARAM s = Settings(80, 40, 1);
+    PlatformHeadless().Key_SetEscapeDown(true); // seen before the space is built
+    ASSERT_EQ(m.Render(&scene, &s), 0);
+    Finish(m);
+    EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Cancelled);
+    EXPECT_EQ(m.GetCounters().Triangles.load(), 0u); // no collision space was built
+    EXPECT_EQ(m.GetCounters().BlocksShaded.load(), 0u);
+    // Every block counts as handled, and the whole (unshaded) image was still
+    // updated once.
+    EXPECT_EQ(m.GetCounters().BlocksDone.load(), 2u); // 88 x 48 cells
+    EXPECT_EQ(m.GetProgressPer1000(), 1000u);
+    EXPECT_EQ(m.GetRenderBuffer_Width(), 80u);
+    EXPECT_EQ(scene.Released(), 1);
+}
+
 TEST_F(RenderManagerThreads, EscapeCancelsFromAnyThread) {
     TTestScene scene(64);
     TRenderManager m;
