@@ -9,14 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_irand.h"
-#include "render/render_scene_testutil.h"
 #include "render/render_shading_internal.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
-#include "render/renderer_testutil.h"
-#include "render/shading_blocks_testutil.h"
 #include "render/shading_helpers.h"
-#include "render/shading_world_testutil.h"
+#include "testing/render_fakes.h"
+#include "testing/render_scene.h"
+#include "testing/shading_world.h"
 
 using shading_test::MakeMaterial;
 using shading_test::MakeMatte;

@@ -94,7 +94,7 @@ TGDIGeometry* TGeomFixedMesh::CreateDrawGeometry() const {
 
 HZK_MESH__* TGeomFixedMesh::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     if (!mesh_) return nullptr;
-    return CreatePlacedMesh(mesh_.get(), __RenderMatrix(tm));
+    return CreatePlacedMesh(mesh_.get(), RenderMatrix(tm));
 }
 
 HZK_MESH__* TGeomFixedMesh::CreatePlacedMesh(HZK_MESH__* mesh, const _ZK_MAT4X4_F32& M) {

@@ -14,7 +14,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomFixedMesh : public TObject3D_Properties<TGeomFixedMesh, TGeom_Object> {
+class TGeomFixedMesh : public torvane::scene::TObject3D_Properties<TGeomFixedMesh, TGeom_Object> {
 public:
     // No mesh yet.
     TGeomFixedMesh();
@@ -47,7 +47,9 @@ public:
     static HZK_MESH__* CreatePlacedMesh(HZK_MESH__* mesh, const _ZK_MAT4X4_F32& m);
 
     // No properties.
-    static std::span<const TPropertyDesc<TGeomFixedMesh>> __PropertyTable() { return {}; }
+    static std::span<const torvane::scene::TPropertyDesc<TGeomFixedMesh>> PropertyTable() {
+        return {};
+    }
 
 private:
     std::shared_ptr<HZK_MESH__> mesh_;

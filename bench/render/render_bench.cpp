@@ -2,9 +2,9 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/render_scene_testutil.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
+#include "testing/render_scene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // takes its render scene at once and frees it itself). It counts its render
 // scenes, can hold the render thread while one is released, and edits its
 // material the way the material editor does.
-#ifndef TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
-#define TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
+#ifndef TORVANE_TESTING_RENDER_SCENE_H
+#define TORVANE_TESTING_RENDER_SCENE_H
 
 #include <atomic>
 #include <condition_variable>
