@@ -492,6 +492,20 @@ TEST(BlockShading, StopsWhenTheManagerSaysSo) {
     }
 }
 
+TEST(BlockShading, ACellThatCannotBeLockedFailsTheBlockButNotTheOthers) {
+    TBlockWorld w(1);
+    // Cell (5, 4) is held elsewhere, as when its working copy cannot be
+    // allocated: the block reports it, after shading every other cell.
+    _ZK_MSAMPLER_LOCK held;
+    ASSERT_EQ(ZK_MSampler_LockSampler(w.Target->GetRenderBuffer(), &held, 5, 4), 0);
+    EXPECT_EQ(w.Shade({4, 4, 7, 6}), -1);
+    EXPECT_EQ(w.Camera.Calls.size(), 5u);
+    ASSERT_EQ(ZK_MSampler_UnlockSampler(w.Target->GetRenderBuffer(), 5, 4), 0);
+    EXPECT_EQ(w.Sample(5, 4, 0).Color.w, 0.0f);
+    EXPECT_EQ(w.Sample(6, 5, 0).Color.w, 1.0f);
+    EXPECT_EQ(w.Manager.After.size(), 1u); // still drawn
+}
+
 TEST(BlockShading, SamplesDoNotDependOnTheOrderOfBlocks) {
     // The same blocks shaded in opposite orders give the same samples: each
     // block starts its own pattern choice.
