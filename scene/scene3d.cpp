@@ -278,6 +278,39 @@ int TScene3D::_DeleteSelection() {
     return static_cast<int>(objects_.size());
 }
 
+TScene3D::TObjectEntry TScene3D::TakeObject3D(unsigned int i) {
+    TObjectEntry entry;
+    if (i >= objects_.size()) return entry;
+    entry.Object = std::move(objects_[i]);
+    entry.Material = std::move(materials_[i]);
+    objects_.erase(objects_.begin() + i);
+    materials_.erase(materials_.begin() + i);
+    const int index = static_cast<int>(i);
+    if (selectedIndex_ == index) {
+        selectedIndex_ = -1;
+    } else if (selectedIndex_ > index) {
+        --selectedIndex_;
+    }
+    return entry;
+}
+
+int TScene3D::InsertObject3D(unsigned int i, TObjectEntry& entry) {
+    if (entry.Object == nullptr || i > objects_.size()) return -1;
+    try {
+        if (entry.Material == nullptr) entry.Material = std::make_unique<TMaterial>();
+        objects_.reserve(objects_.size() + 1);
+        materials_.reserve(materials_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    // With the room reserved, nothing below throws: both arrays grow together.
+    objects_.insert(objects_.begin() + i, std::move(entry.Object));
+    materials_.insert(materials_.begin() + i, std::move(entry.Material));
+    const int index = static_cast<int>(i);
+    if (selectedIndex_ >= index) ++selectedIndex_;
+    return index;
+}
+
 int TScene3D::_SetSelectedIndex(int i) {
     if (i < static_cast<int>(objects_.size())) selectedIndex_ = i < -1 ? -1 : i;
     return selectedIndex_;

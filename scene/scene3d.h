@@ -54,6 +54,22 @@ public:
     // and clears the selection; returns the number of objects. Nothing
     // changes without a selection.
     int _DeleteSelection();
+    // An object taken out of the scene with its material (see TakeObject3D).
+    struct TObjectEntry {
+        std::unique_ptr<TObject3D> Object;
+        std::unique_ptr<TMaterial> Material;
+    };
+    // Removes object i and its material without destroying them and hands
+    // both to the caller (later ones move down). The selection stays on its
+    // object; it is cleared when it was i. An empty entry when i is out of
+    // range (nothing changes).
+    TObjectEntry TakeObject3D(unsigned int i);
+    // Puts entry's object and material back at index i (0 ... the number of
+    // objects; later ones move up); a null material is replaced by a new
+    // default one. The selection stays on its object. Returns i and empties
+    // entry; -1 when the object is null, i is out of range or memory runs
+    // out (entry then keeps both).
+    int InsertObject3D(unsigned int i, TObjectEntry& entry);
     // i below the number of objects: selects i (any i below -1 selects
     // nothing); otherwise nothing changes. Returns the selection.
     int _SetSelectedIndex(int i);

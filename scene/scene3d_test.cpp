@@ -129,6 +129,51 @@ TEST(Scene3D, DeleteSelectionRemovesTheObjectWithItsOwnMaterial) {
     EXPECT_FLOAT_EQ(MaterialTag(scene.GetMaterials(1)), 0.2f);
 }
 
+TEST(Scene3D, TakeAndInsertMoveAnObjectWithItsMaterialAndKeepTheSelectionOnItsObject) {
+    TScene3D scene;
+    TObject3D* objects[3];
+    for (TObject3D*& o : objects) {
+        o = NewBox();
+        scene.PushBackObject3D(o);
+    }
+    TagMaterials(scene);
+    scene._SetSelectedIndex(2);
+
+    TScene3D::TObjectEntry taken = scene.TakeObject3D(0);
+    EXPECT_EQ(taken.Object.get(), objects[0]);
+    ASSERT_NE(taken.Material, nullptr);
+    EXPECT_FLOAT_EQ(MaterialTag(taken.Material.get()), 0.0f);
+    ASSERT_EQ(scene.GetNumObject3Ds(), 2u);
+    ASSERT_EQ(scene.GetNumMaterials(), 2u);
+    EXPECT_EQ(scene._GetSelectedIndex(), 1) << "still the same object";
+    EXPECT_EQ(scene.GetObject3Ds(1), objects[2]);
+
+    EXPECT_EQ(scene.TakeObject3D(2).Object, nullptr) << "out of range";
+    EXPECT_EQ(scene.GetNumObject3Ds(), 2u);
+    EXPECT_EQ(scene.InsertObject3D(3, taken), -1) << "beyond the end";
+    EXPECT_NE(taken.Object, nullptr) << "a refused entry stays with the caller";
+
+    EXPECT_EQ(scene.InsertObject3D(0, taken), 0);
+    EXPECT_EQ(taken.Object, nullptr);
+    EXPECT_EQ(taken.Material, nullptr);
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.GetObject3Ds(i), objects[i]) << i;
+        EXPECT_FLOAT_EQ(MaterialTag(scene.GetMaterials(i)), 0.1f * static_cast<float>(i)) << i;
+    }
+    EXPECT_EQ(scene._GetSelectedIndex(), 2);
+
+    // Taking the selected object clears the selection; an entry without a
+    // material gets a default one; inserting at the end appends.
+    TScene3D::TObjectEntry selected = scene.TakeObject3D(2);
+    EXPECT_EQ(scene._GetSelectedIndex(), -1);
+    selected.Material.reset();
+    EXPECT_EQ(scene.InsertObject3D(2, selected), 2);
+    ASSERT_EQ(scene.GetNumMaterials(), 3u);
+    EXPECT_NE(scene.GetMaterials(2), nullptr);
+    TScene3D::TObjectEntry empty;
+    EXPECT_EQ(scene.InsertObject3D(0, empty), -1);
+}
+
 TEST(Scene3D, SkyLightQualityIsLimited) {
     TScene3D scene;
     EXPECT_EQ(scene.SetSkyLightQuality(5000), 1024u);
