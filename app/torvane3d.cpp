@@ -1,8 +1,12 @@
 // torvane3d: the desktop application.
 //
-//   torvane3d [--demo] [FILE.obj ...] [--screenshot FILE.png [--render]]
+//   torvane3d [--demo] [FILE.tvs] [FILE.obj|.gltf|.glb ...]
+//             [--screenshot FILE.png [--render]]
 //
-// --demo starts with the demo scene; OBJ files given are imported. With
+// --demo starts with the demo scene; a scene file given is opened, OBJ and
+// glTF files given are imported. Without --screenshot the session autosaves
+// and, when an earlier one ended without closing, offers to recover its
+// work (unless a scene file was given). With
 // --screenshot the main window is saved as a picture once the viewport has
 // shown its first frame, and the program ends; with --render as well, the
 // render is started first and, when it has finished, the render window is
@@ -20,6 +24,7 @@
 #include "app/render_tool_scene.h"
 #include "platform/qt/platform_qt.h"
 #include "texts/ui_texts.h"
+#include "ui/autosave.h"
 #include "ui/main_window.h"
 #include "ui/render_window.h"
 #include "ui/ui_style.h"
@@ -63,8 +68,10 @@ int main(int argc, char** argv) {
     parser.addOption(demo);
     parser.addOption(screenshot);
     parser.addOption(render);
-    parser.addPositionalArgument(QStringLiteral("FILE.obj"), QStringLiteral("OBJ files to import."),
-                                 QStringLiteral("[FILE.obj ...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("A scene file (.tvs) to open; OBJ and glTF files to import."),
+        QStringLiteral("[FILE.tvs] [FILE.obj|.gltf|.glb ...]"));
     parser.process(app);
 
     UI_ApplyApplicationStyle(app);
@@ -79,13 +86,30 @@ int main(int argc, char** argv) {
                 RenderTool_FrameCamera(*form.Scene(), TRenderWindow::kWidth,
                                        TRenderWindow::kHeight);
             }
-            for (const QString& file : parser.positionalArguments())
-                if (!form.ImportObjFile(file))
+            bool sceneGiven = false;
+            for (const QString& file : parser.positionalArguments()) {
+                const QString suffix = QFileInfo(file).suffix().toLower();
+                if (suffix == QLatin1String("tvs")) {
+                    // A scene replaces what came before it (a failure is shown).
+                    sceneGiven = form.Files().OpenFile(file) || sceneGiven;
+                } else if (suffix == QLatin1String("gltf") || suffix == QLatin1String("glb")) {
+                    form.Files().ImportGltfFile(file);
+                } else if (!form.ImportObjFile(file)) {
                     std::fprintf(stderr, "torvane3d: %s adds nothing (not an OBJ mesh)\n",
                                  qPrintable(file));
+                }
+            }
             form.SceneChanged();
 
             const QString shot = parser.value(screenshot);
+            if (shot.isEmpty()) {
+                // Recovery would replace the scene the user asked for: it is
+                // offered at the next start instead.
+                if (sceneGiven)
+                    form.Files().StartAutosave(TAutosave::DefaultFolder());
+                else
+                    form.StartSession();
+            }
             if (!shot.isEmpty()) {
                 const bool withRender = parser.isSet(render);
                 QObject::connect(&form, &TForm1::firstFrameShown, &form, [&] {

@@ -113,6 +113,73 @@ inline constexpr char kSaveFilterExr[] = "OpenEXR (*.exr)";
 // A save that failed; the file name follows.
 inline constexpr char kSaveFailed[] = "ذخیره تصویر انجام نشد:\n";
 
+// ---- Scene files, exchange, undo and redo ----
+// The File menu ("پرونده"). Each "%1" is filled in by the program.
+inline constexpr char kMenuNew[] = "جدید";
+inline constexpr char kMenuOpen[] = "باز کردن...";
+inline constexpr char kMenuRecent[] = "پرونده‌های اخیر";
+inline constexpr char kMenuRecentEmpty[] = "(خالی)";
+inline constexpr char kMenuRecentClear[] = "پاک کردن فهرست";
+inline constexpr char kMenuSave[] = "ذخیره";
+inline constexpr char kMenuSaveAs[] = "ذخیره با نام...";
+inline constexpr char kMenuImportGltf[] = "خواندن از فایل glTF...";
+inline constexpr char kMenuExportObj[] = "صدور OBJ...";
+inline constexpr char kMenuExportGltf[] = "صدور glTF...";
+inline constexpr char kMenuQuit[] = "خروج";
+// The Edit menu; the undo and redo items name the step ("واگرد: حذف Box01").
+inline constexpr char kMenuEdit[] = "ویرایش";
+inline constexpr char kMenuUndo[] = "واگرد";
+inline constexpr char kMenuRedo[] = "ازنو";
+inline constexpr char kMenuStepSeparator[] = ": ";
+inline constexpr char kMenuDelete[] = "حذف";
+// Undo steps; "%1" is the object's name (or the file's, for an import).
+inline constexpr char kUndoCreate[] = "ساختن %1";
+inline constexpr char kUndoImport[] = "خواندن %1";
+inline constexpr char kUndoDelete[] = "حذف %1";
+inline constexpr char kUndoTransform[] = "تبدیل %1";
+inline constexpr char kUndoProperties[] = "تغییر مشخصات %1";
+inline constexpr char kUndoMaterial[] = "تغییر جنس %1";
+inline constexpr char kUndoEnvironmentColor[] = "رنگ نور آسمان";
+inline constexpr char kUndoSkyLightQuality[] = "کیفیت نور آسمان";
+inline constexpr char kUndoPixelSamples[] = "سمپل پیکسل";
+inline constexpr char kUndoViewType[] = "نوع نما";
+inline constexpr char kUndoSafeFrame[] = "قاب نهایی";
+inline constexpr char kUndoShading[] = "سایه‌زنی نما";
+// The window title: "NAME - Torvane_3D 1400", with this mark in front while
+// there are unsaved changes.
+inline constexpr char kTitleModifiedMark[] = "*";
+inline constexpr char kTitleSeparator[] = " - ";
+inline constexpr char kUntitled[] = "بی‌نام";
+// The unsaved-changes question (new, open, close).
+inline constexpr char kSaveChangesTitle[] = "ذخیره تغییرات";
+inline constexpr char kSaveChangesQuestion[] = "تغییرات «%1» ذخیره شود؟";
+inline constexpr char kButtonSave[] = "ذخیره";
+inline constexpr char kButtonDiscard[] = "ذخیره نکن";
+inline constexpr char kButtonCancel[] = "انصراف";
+// Recovery after the program ended without closing (a crash).
+inline constexpr char kRecoverTitle[] = "بازیابی کار";
+inline constexpr char kRecoverQuestion[] =
+    "برنامه بار پیش درست بسته نشد. کار ذخیره‌نشده‌ای از "
+    "%1 پیدا شد. بازیابی شود؟";
+inline constexpr char kButtonRecover[] = "بازیابی";
+inline constexpr char kButtonDiscardRecovery[] = "دور انداختن";
+// File dialogs.
+inline constexpr char kFilterScene[] = "صحنه Torvane (*.tvs)";
+inline constexpr char kFilterGltf[] = "glTF (*.gltf *.glb)";
+inline constexpr char kFilterObj[] = "Wavefront OBJ (*.obj)";
+inline constexpr char kFilterGlb[] = "glTF binary (*.glb)";
+// Failures; "%1" is the file, the library's own message follows on a line
+// of its own.
+inline constexpr char kSceneNotOpened[] = "صحنه %1 باز نشد.";
+inline constexpr char kSceneNotSaved[] = "صحنه در %1 ذخیره نشد.";
+inline constexpr char kGltfNotRead[] = "فایل glTF %1 خوانده نشد.";
+inline constexpr char kGltfNothingToImport[] = "در فایل glTF %1 شکلی برای خواندن نبود.";
+inline constexpr char kExportFailed[] = "صدور به %1 انجام نشد.";
+inline constexpr char kRecentMissing[] = "پرونده %1 پیدا نشد.";
+// Status bar notes.
+inline constexpr char kSceneSaved[] = "ذخیره شد: %1";
+inline constexpr char kSceneExported[] = "صادر شد: %1";
+
 } // namespace ui
 
 } // namespace torvane::texts

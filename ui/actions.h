@@ -6,7 +6,11 @@
 // Persian keyboard layout is active) and are matched once more by
 // MatchKey, by key code or by the character typed, for key presses that
 // reach the window without a shortcut taking them: "z" frames the
-// selection, Delete deletes it, Escape cancels a render.
+// selection, Delete deletes it, Escape cancels a render, and the Ctrl
+// shortcuts of the File and Edit menus (Ctrl+N, O, S, Shift+S, Z, Shift+Z,
+// Y, Q) match by key code: the Latin key, or the letter the standard
+// Persian layout puts on that key (Ctrl+"س" saves). With Ctrl, Shift
+// counts: Ctrl+Shift+S is not Ctrl+S.
 //
 // User-interface thread only.
 #ifndef TORVANE_UI_ACTIONS_H
@@ -24,14 +28,26 @@ class QMenuBar;
 class QWidget;
 
 enum class TActionId {
-    // Main menu
-    ImportObj,  // ":OBJ خواندن از فایل " (OBJ1Click)
+    // File menu
+    NewScene,    // Ctrl+N
+    OpenScene,   // Ctrl+O
+    SaveScene,   // Ctrl+S
+    SaveSceneAs, // Ctrl+Shift+S
+    ImportObj,   // ":OBJ خواندن از فایل " (OBJ1Click)
+    ImportGltf,
+    ExportObj,
+    ExportGltf,
     SaveRender, // "ذخیره تصویر نهایی" (Save_Rendered_ImageClick)
-    About,      // "درباره ما" (AboutClick)
-    // Keyboard only
+    Quit,       // Ctrl+Q
+    // Edit menu
+    Undo,            // Ctrl+Z
+    Redo,            // Ctrl+Shift+Z, Ctrl+Y
     DeleteSelection, // Delete (FormKeyDown)
-    FrameSelection,  // "z" (FormKeyPress)
-    CancelRender,    // Escape
+    // Help menu
+    About, // "درباره ما" (AboutClick)
+    // Keyboard only
+    FrameSelection, // "z" (FormKeyPress)
+    CancelRender,   // Escape
     // View type popup (PopupMenu_ViewportType)
     ViewPerspective,
     ViewTop,
@@ -60,15 +76,17 @@ public:
 
     QAction* Get(TActionId id) const { return actions_[static_cast<size_t>(id)]; }
 
-    // The main menu bar ("پرونده", "راهنما"), right to left.
-    QMenuBar* BuildMenuBar(QWidget* parent) const;
+    // The main menu bar ("پرونده", "ویرایش", "راهنما"), right to left. The
+    // File menu's recent-files submenu is returned in *recent (filled by
+    // the window when it opens).
+    QMenuBar* BuildMenuBar(QWidget* parent, QMenu** recent = nullptr) const;
     // The three caption popups, right to left.
     QMenu* BuildViewTypeMenu(QWidget* parent) const;
     QMenu* BuildShadingMenu(QWidget* parent) const;
     QMenu* BuildDriverMenu(QWidget* parent) const;
 
     // The shortcut action a key press names, by key code or by character
-    // ("z" or "Z"); none when modifiers other than Shift are held.
+    // ("z" or "Z"); Shift is ignored for the keys without Ctrl.
     std::optional<TActionId> MatchKey(const QKeyEvent& event) const;
     // Triggers the matching, enabled action; true when one was triggered.
     bool TriggerByKey(const QKeyEvent& event) const;

@@ -6,17 +6,37 @@
 #include "viewport/viewport3d.h"
 
 TCreationController::TCreationController(TScene3D& scene, QObject* parent)
-    : QObject(parent), scene_(scene) {}
+    : QObject(parent), scene_(&scene) {}
 
 TCreationController::~TCreationController() = default;
+
+void TCreationController::SetScene(TScene3D& scene) {
+    pending_ = nullptr;
+    tool_.reset();
+    scene_ = &scene;
+    if (selected_ >= 0) tool_ = Palette_CreateTool(selected_, scene_);
+}
+
+void TCreationController::FinishPending() {
+    TObject3D* object = pending_;
+    pending_ = nullptr;
+    if (object == nullptr) return;
+    for (unsigned int i = 0; i < scene_->GetNumObject3Ds(); ++i) {
+        if (scene_->GetObject3Ds(i) == object) {
+            emit objectCreated(i, pendingSelectionBefore_);
+            return;
+        }
+    }
+}
 
 void TCreationController::SelectCell(int cell) {
     const int next = (cell >= 0 && cell < kPaletteNumCells) ? cell : -1;
     if (next == selected_) return;
     selected_ = next;
     // The old tool goes first: an object it was building stays as shaped.
+    FinishPending();
     tool_.reset();
-    if (selected_ >= 0) tool_ = Palette_CreateTool(selected_, &scene_);
+    if (selected_ >= 0) tool_ = Palette_CreateTool(selected_, scene_);
     emit selectionChanged(selected_);
 }
 
@@ -25,10 +45,12 @@ bool TCreationController::FinishedCreation() const {
 }
 
 void TCreationController::CancelObject() {
+    pending_ = nullptr;
     if (tool_) tool_->Finish();
 }
 
 void TCreationController::OnSceneChanged() {
+    FinishPending();
     if (tool_) tool_->OnSceneChanged();
 }
 
@@ -40,7 +62,16 @@ void TCreationController::Send(void (TTool_Create_Base::*event)(const _MOUSE_DMU
                                     viewport.View_GetClientHeight()};
     _ZK_MAT4X4_F64 cpv;
     viewport.GetTM_CPV_f64(&cpv);
+    const int selectionBefore = scene_->_GetSelectedIndex();
     (tool_.get()->*event)(&input, &cpv);
+    // The tool may have started, finished or given up its object.
+    TObject3D* live = tool_->__GetObj3D();
+    if (pending_ != nullptr && live != pending_) FinishPending();
+    if (live != nullptr && pending_ == nullptr) {
+        pending_ = live;
+        pendingSelectionBefore_ = selectionBefore;
+    }
+    emit toolEventDone();
 }
 
 void TCreationController::MouseDown(int x, int y, const TViewport3D& viewport) {

@@ -1,8 +1,10 @@
 // TForm1: the main window's layout and handlers.
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <QAbstractItemView>
@@ -24,11 +26,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
+#include "document/scene_document.h"
 #include "foundation/zk_irand.h"
 #include "io/obj_reader.h"
 #include "platform/qt/platform_qt.h"
@@ -63,6 +68,27 @@ uint32_t ToColorRef(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
            static_cast<uint32_t>(c.blue()) << 16;
 }
+
+// The swatch colour 0x00BBGGRR as the scene's linear environment colour:
+// each channel c / 255 raised to 2.2, intensity 1.
+_ZK_VEC4D_F32 LinearOf(uint32_t c) {
+    const float r = (c & 0xFF) / 255.0f;
+    const float g = ((c >> 8) & 0xFF) / 255.0f;
+    const float b = ((c >> 16) & 0xFF) / 255.0f;
+    return {std::pow(r, 2.2f), std::pow(g, 2.2f), std::pow(b, 2.2f), 1.0f};
+}
+
+// The nearest swatch colour of a linear colour (channels raised to 1/2.2).
+uint32_t SwatchOf(const _ZK_VEC4D_F32& linear) {
+    auto channel = [](float v) {
+        const double c = std::pow(std::clamp(static_cast<double>(v), 0.0, 1.0), 1.0 / 2.2);
+        return static_cast<uint32_t>(std::lround(c * 255.0));
+    };
+    return channel(linear.x) | channel(linear.y) << 8 | channel(linear.z) << 16;
+}
+
+// The track bars' limits as the scene file keeps them.
+constexpr int kSkyLightQualityBarMax = 256;
 
 QLabel* NewLabel(const QString& text, QWidget* parent, int left, int top, int pixelSize,
                  bool bold) {
@@ -104,10 +130,22 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     // FormCreate: hash tables, the process-wide objects.
     ZK_iRand_Initialize();
     p_RenderManager = std::make_unique<TRenderManager>();
-    p_Scene3D = std::make_unique<TScene3D>();
+    document_ = std::make_unique<TSceneDocument>();
+    p_Scene3D = &document_->Scene();
     creation_ = std::make_unique<TCreationController>(*p_Scene3D);
     toolWindows_ = std::make_unique<TNoToolWindows>();
+    editor_ = std::make_unique<TSceneEditor>(*this);
+    files_ = std::make_unique<TSceneFiles>(*this, TRecentFiles::DefaultSettingsFile());
     actions_ = new TActions(this);
+    // A click sequence is one undo step; the tool windows' next edit starts
+    // from what the tool made.
+    connect(creation_.get(), &TCreationController::objectCreated, this,
+            [this](unsigned int index, int selectionBefore) {
+                editor_->RecordCreation(index, selectionBefore);
+            });
+    connect(creation_.get(), &TCreationController::toolEventDone, this,
+            [this] { editor_->TakeEditBase(); });
+    connect(files_.get(), &TSceneFiles::titleChanged, this, &QWidget::setWindowTitle);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Form1Client"));
@@ -148,6 +186,28 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
 
     Scene3D_Update_Environment_Color();
     TrackBar_SkyLightQuality->setValue(8);
+    skyLightQuality_ = TrackBar_SkyLightQuality->value();
+    pixelSamples_ = TrackBar_SuperSampling->value();
+    // From here on the track bars' changes are undo steps (a drag is one).
+    connect(TrackBar_SkyLightQuality, &QSlider::valueChanged, this, [this](int position) {
+        editor_->PushSetting<int>(
+            kUndoIdSkyLightQuality, T(tx::kUndoSkyLightQuality), skyLightQuality_, position,
+            [this](const int& p) { ApplySkyLightQuality(p); },
+            editor_->Gesture(TrackBar_SkyLightQuality->isSliderDown()));
+    });
+    connect(TrackBar_SuperSampling, &QSlider::valueChanged, this, [this](int position) {
+        editor_->PushSetting<int>(
+            kUndoIdPixelSamples, T(tx::kUndoPixelSamples), pixelSamples_, position,
+            [this](const int& p) { ApplyPixelSamples(p); },
+            editor_->Gesture(TrackBar_SuperSampling->isSliderDown()));
+    });
+    QUndoStack& stack = editor_->Stack();
+    connect(&stack, &QUndoStack::canUndoChanged, this, &TForm1::UpdateUndoActions);
+    connect(&stack, &QUndoStack::canRedoChanged, this, &TForm1::UpdateUndoActions);
+    connect(&stack, &QUndoStack::undoTextChanged, this, &TForm1::UpdateUndoActions);
+    connect(&stack, &QUndoStack::redoTextChanged, this, &TForm1::UpdateUndoActions);
+    UpdateUndoActions();
+    setWindowTitle(files_->Title());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Floating-point exceptions are masked by default here; nothing to do.
     resize(kCommandWidth + kViewportStartWidth, 765 + menuBar()->sizeHint().height());
@@ -200,7 +260,8 @@ void TForm1::BuildCommandPanel(QWidget* panel) {
     Label_SkyLightQuality = NewLabel(T(tx::kSkyLightQualityInitial), panel, 27, 544, 21, true);
     Label_SkyLightQuality->setFixedSize(146, 25);
     Label_SkyLightQuality->setAlignment(Qt::AlignCenter);
-    TrackBar_SkyLightQuality = NewTrackBar(panel, QRect(25, 575, 277, 24), 0, 256, 8);
+    TrackBar_SkyLightQuality =
+        NewTrackBar(panel, QRect(25, 575, 277, 24), 0, kSkyLightQualityBarMax, 8);
     connect(TrackBar_SkyLightQuality, &QSlider::valueChanged, this,
             &TForm1::TrackBar_SkyLightQualityChange);
 
@@ -230,7 +291,8 @@ void TForm1::BuildCommandPanel(QWidget* panel) {
 }
 
 void TForm1::BuildMenus() {
-    setMenuBar(actions_->BuildMenuBar(this));
+    setMenuBar(actions_->BuildMenuBar(this, &recentMenu_));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TForm1::FillRecentMenu);
     PopupMenu_ViewportType = actions_->BuildViewTypeMenu(this);
     PopupMenu_Shadeing = actions_->BuildShadingMenu(this);
     PopupMenu_SetDriver = actions_->BuildDriverMenu(this);
@@ -270,8 +332,18 @@ void TForm1::WireActions() {
     auto on = [this](TActionId id, auto&& fn) {
         connect(actions_->Get(id), &QAction::triggered, this, std::forward<decltype(fn)>(fn));
     };
+    on(TActionId::NewScene, [this] { files_->NewScene(); });
+    on(TActionId::OpenScene, [this] { files_->Open(); });
+    on(TActionId::SaveScene, [this] { files_->Save(); });
+    on(TActionId::SaveSceneAs, [this] { files_->SaveAs(); });
     on(TActionId::ImportObj, [this] { OBJ1Click(); });
+    on(TActionId::ImportGltf, [this] { files_->ImportGltf(); });
+    on(TActionId::ExportObj, [this] { files_->ExportObj(); });
+    on(TActionId::ExportGltf, [this] { files_->ExportGlb(); });
     on(TActionId::SaveRender, [this] { Save_Rendered_ImageClick(); });
+    on(TActionId::Quit, [this] { close(); });
+    on(TActionId::Undo, [this] { editor_->Undo(); });
+    on(TActionId::Redo, [this] { editor_->Redo(); });
     on(TActionId::About, [this] { AboutClick(); });
     on(TActionId::DeleteSelection, [this] { DeleteSelection(); });
     on(TActionId::FrameSelection, [this] { FrameSelection(); });
@@ -279,32 +351,29 @@ void TForm1::WireActions() {
 
     // PopupItem_SetViewType_PerspectiveClick
     auto viewType = [this](_VIEW3D_TYPE type) {
-        if (TViewport3D* vp = GetActiveViewport3D()) vp->View_SetType(type);
-        Redraw();
+        ChangeView(tx::kUndoViewType, [type](TViewport3D& vp) { vp.View_SetType(type); });
     };
     on(TActionId::ViewPerspective, [=] { viewType(VIEW3D_PERSPECTIVE); });
     on(TActionId::ViewOrthographic, [=] { viewType(VIEW3D_ORTHOGRAPHIC); });
     on(TActionId::ViewTop, [=] { viewType(VIEW3D_TOP); });
     on(TActionId::ViewSafeFrame, [this] {
-        if (TViewport3D* vp = GetActiveViewport3D())
-            vp->View_SetShowSafeFrame(vp->View_GetShowSafeFrame() != 0 ? 0u : 1u);
-        Redraw();
+        ChangeView(tx::kUndoSafeFrame, [](TViewport3D& vp) {
+            vp.View_SetShowSafeFrame(vp.View_GetShowSafeFrame() != 0 ? 0u : 1u);
+        });
     });
     // PopupItem_SetShadeStyle_SmoothClick
     auto shade = [this](_VIEWPORT3D_SHADE_STYLE style) {
-        if (TViewport3D* vp = GetActiveViewport3D()) vp->ShadeStyle_Set(style);
-        Redraw();
+        ChangeView(tx::kUndoShading, [style](TViewport3D& vp) { vp.ShadeStyle_Set(style); });
     };
     on(TActionId::ShadeSmooth, [=] { shade(SHADE_SMOOTH); });
     on(TActionId::ShadeSolid, [=] { shade(SHADE_SOLID); });
     on(TActionId::ShadeFlatColor, [=] { shade(SHADE_FLATCOLOR); });
     on(TActionId::ShadeCartoon, [=] { shade(SHADE_CARTOON); });
     auto draw = [this](unsigned enable, unsigned disable) {
-        if (TViewport3D* vp = GetActiveViewport3D()) {
-            vp->DrawOptions_SetEnable(enable);
-            vp->DrawOptions_SetDisable(disable);
-        }
-        Redraw();
+        ChangeView(tx::kUndoShading, [enable, disable](TViewport3D& vp) {
+            vp.DrawOptions_SetEnable(enable);
+            vp.DrawOptions_SetDisable(disable);
+        });
     };
     on(TActionId::DrawSolid, [=] { draw(DRAWOPT_SOLID, DRAWOPT_WIREFRAME); });
     on(TActionId::DrawWire, [=] { draw(DRAWOPT_WIREFRAME, DRAWOPT_SOLID); });
@@ -364,11 +433,17 @@ void TForm1::RedrawNow() {
     if (displayer == nullptr || viewport == nullptr) return;
     const QPoint cursor = Panel_Viewport_A->mapFromGlobal(QCursor::pos());
     _ZK_VEC2D_I32 mouse = {cursor.x(), cursor.y()};
-    displayer->DrawViewport3D(p_Scene3D.get(), viewport, Panel_Viewport_A->Handle(), &mouse);
+    displayer->DrawViewport3D(p_Scene3D, viewport, Panel_Viewport_A->Handle(), &mouse);
 }
 
 void TForm1::UpdateToolWindows() {
     toolWindows_->UpdateAll();
+    editor_->TakeEditBase();
+}
+
+void TForm1::OnToolWindowEdit() {
+    editor_->NoteSelectedObjectEdited();
+    Redraw();
 }
 
 void TForm1::SetToolWindows(std::unique_ptr<TToolWindows> windows) {
@@ -428,25 +503,34 @@ void TForm1::Button3Click() {
     const int selected = p_Scene3D->_GetSelectedIndex();
     TMaterial* material =
         selected >= 0 ? p_Scene3D->GetMaterials(static_cast<unsigned>(selected)) : nullptr;
-    if (material != nullptr) toolWindows_->ShowMaterialEditor(&material);
+    if (material == nullptr) return;
+    // The editor is modal and writes the material when it closes: what it
+    // wrote is one undo step.
+    const TMaterial before = *material;
+    toolWindows_->ShowMaterialEditor(&material);
+    editor_->RecordMaterialEdit(static_cast<unsigned>(selected), before);
+    Redraw();
 }
 
 void TForm1::Button1Click() {
-    toolWindows_->ToggleTransformWindow(p_Scene3D.get(), [this] { Redraw(); });
+    toolWindows_->ToggleTransformWindow(p_Scene3D, [this] { OnToolWindowEdit(); });
 }
 
 void TForm1::Button4Click() {
-    toolWindows_->TogglePropertiesWindow(p_Scene3D.get(), [this] { Redraw(); });
+    toolWindows_->TogglePropertiesWindow(p_Scene3D, [this] { OnToolWindowEdit(); });
 }
 
 // ---- Keys ----
 
 void TForm1::DeleteSelection() {
-    creation_->OnSceneChanged();
-    p_Scene3D->_DeleteSelection();
-    Update_Objects_List();
-    UpdateToolWindows();
-    Redraw();
+    const int selected = p_Scene3D->_GetSelectedIndex();
+    // One undo step; its redo refreshes the list, the tool windows and the
+    // view. Without a selection they are refreshed all the same.
+    if (selected < 0 || !editor_->DeleteObject(static_cast<unsigned>(selected))) {
+        creation_->OnSceneChanged();
+        Update_Objects_List();
+        Redraw();
+    }
 }
 
 void TForm1::FrameSelection() {
@@ -475,11 +559,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 // ---- Environment and render settings ----
 
 void TForm1::Scene3D_Update_Environment_Color() {
-    const float r = (envColor_ & 0xFF) / 255.0f;
-    const float g = ((envColor_ >> 8) & 0xFF) / 255.0f;
-    const float b = ((envColor_ >> 16) & 0xFF) / 255.0f;
-    const _ZK_VEC4D_F32 colour = {std::pow(r, 2.2f), std::pow(g, 2.2f), std::pow(b, 2.2f), 1.0f};
+    const _ZK_VEC4D_F32 colour = LinearOf(envColor_);
     p_Scene3D->SetEnvironmentColor(&colour);
+    ShowEnvironmentSwatch();
+}
+
+void TForm1::ShowEnvironmentSwatch() {
     const QColor c = FromColorRef(envColor_);
     // The swatch shows its colour with a caption that stays readable on it.
     const QColor text = c.lightness() > 128 ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0);
@@ -491,8 +576,7 @@ void TForm1::Scene3D_Update_Environment_Color() {
 void TForm1::Panel_EnvColorClick() {
     const QColor chosen = QColorDialog::getColor(FromColorRef(envColor_), this);
     if (!chosen.isValid()) return;
-    envColor_ = ToColorRef(chosen);
-    Scene3D_Update_Environment_Color();
+    SetEnvironmentSwatchColor(ToColorRef(chosen));
 }
 
 void TForm1::TrackBar_SuperSamplingChange(int n) {
@@ -534,8 +618,7 @@ void TForm1::Button_RenderClick() {
     p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));
     // -1: a render is still running or ending. Other failures have been
     // reported by the manager itself.
-    if (p_RenderManager->Render(p_Scene3D.get(), &settings) == -1)
-        platform_.Message_Show(tx::kInProcess);
+    if (p_RenderManager->Render(p_Scene3D, &settings) == -1) platform_.Message_Show(tx::kInProcess);
     p_FormRender->StartPolling();
     AllowRedraw = 1;
 }
@@ -566,7 +649,7 @@ void TForm1::WaitForRenderToEnd() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (closing_) {
+    if (closing_ || !files_->MaybeSave()) {
         event->ignore();
         return;
     }
@@ -599,11 +682,14 @@ bool TForm1::ImportObjFile(const QString& path) {
     const int32_t status = object->SetMesh(mesh);
     ZK_Mesh_Release(mesh);
     object->SetWireColorL(0x808080u);
-    if (status != 0 || p_Scene3D->PushBackObject3D(object) < 0) {
+    const int selection = p_Scene3D->_GetSelectedIndex();
+    const int index = status == 0 ? p_Scene3D->PushBackObject3D(object) : -1;
+    if (index < 0) {
         delete object;
         statusBar()->showMessage(T(tx::kObjNotRead) + name);
         return false;
     }
+    editor_->RecordImport(static_cast<unsigned>(index), 1, selection, name);
     creation_->OnSceneChanged();
     statusBar()->clearMessage();
     Redraw();
@@ -651,4 +737,205 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     for (const QString& file : files) ImportObjFile(file);
+}
+
+// ---- Undo steps of the window's own settings ----
+
+bool TForm1::TEnvironment::operator==(const TEnvironment& other) const {
+    return Swatch == other.Swatch && std::memcmp(&Linear, &other.Linear, sizeof Linear) == 0;
+}
+
+void TForm1::SetEnvironmentSwatchColor(uint32_t colorRef) {
+    TEnvironment before{envColor_, {}};
+    p_Scene3D->GetEnvironmentColor(&before.Linear);
+    const TEnvironment after{colorRef, LinearOf(colorRef)};
+    editor_->PushSetting<TEnvironment>(
+        kUndoIdEnvironmentColor, T(tx::kUndoEnvironmentColor), before, after,
+        [this](const TEnvironment& e) {
+            envColor_ = e.Swatch;
+            p_Scene3D->SetEnvironmentColor(&e.Linear);
+            ShowEnvironmentSwatch();
+        },
+        0);
+}
+
+void TForm1::ApplySkyLightQuality(int position) {
+    skyLightQuality_ = position;
+    {
+        const QSignalBlocker block(TrackBar_SkyLightQuality);
+        TrackBar_SkyLightQuality->setValue(position);
+    }
+    TrackBar_SkyLightQualityChange(position);
+    p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(position));
+}
+
+void TForm1::ApplyPixelSamples(int position) {
+    pixelSamples_ = position;
+    {
+        const QSignalBlocker block(TrackBar_SuperSampling);
+        TrackBar_SuperSampling->setValue(position);
+    }
+    TrackBar_SuperSamplingChange(position);
+    document_->RenderSettings().PixelSamples = static_cast<uint32_t>(
+        std::min<int>(position, static_cast<int>(TSceneRenderSettings::kMaxPixelSamples)));
+}
+
+TForm1::TViewSettings TForm1::ViewSettings() const {
+    TViewSettings v;
+    if (const TViewport3D* vp = GetActiveViewport3D()) {
+        v.Type = vp->View_GetType();
+        v.Shade = vp->ShadeStyle_Get();
+        v.DrawOptions = vp->DrawOptions_Get();
+        v.SafeFrame = vp->View_GetShowSafeFrame();
+    }
+    return v;
+}
+
+void TForm1::ApplyViewSettings(const TViewSettings& v) {
+    if (TViewport3D* vp = GetActiveViewport3D()) {
+        if (static_cast<int>(vp->View_GetType()) != v.Type)
+            vp->View_SetType(static_cast<_VIEW3D_TYPE>(v.Type));
+        vp->ShadeStyle_Set(static_cast<_VIEWPORT3D_SHADE_STYLE>(v.Shade));
+        vp->DrawOptions_Set(v.DrawOptions);
+        vp->View_SetShowSafeFrame(v.SafeFrame);
+    }
+    Redraw();
+}
+
+void TForm1::ChangeView(const char* text, const std::function<void(TViewport3D&)>& change) {
+    TViewport3D* vp = GetActiveViewport3D();
+    if (vp == nullptr) return;
+    const TViewSettings before = ViewSettings();
+    change(*vp);
+    editor_->PushSetting<TViewSettings>(
+        kUndoIdViewSettings, T(text), before, ViewSettings(),
+        [this](const TViewSettings& v) { ApplyViewSettings(v); }, 0);
+    Redraw();
+}
+
+void TForm1::UpdateUndoActions() {
+    const QUndoStack& stack = editor_->Stack();
+    auto show = [](QAction* action, const char* verb, bool can, const QString& step) {
+        action->setEnabled(can);
+        action->setText(can && !step.isEmpty() ? T(verb) + T(tx::kMenuStepSeparator) + step
+                                               : T(verb));
+    };
+    show(actions_->Get(TActionId::Undo), tx::kMenuUndo, stack.canUndo(), stack.undoText());
+    show(actions_->Get(TActionId::Redo), tx::kMenuRedo, stack.canRedo(), stack.redoText());
+}
+
+void TForm1::FillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = files_->Recent().Files();
+    if (files.isEmpty()) {
+        recentMenu_->addAction(T(tx::kMenuRecentEmpty))->setEnabled(false);
+        return;
+    }
+    for (const QString& file : files) {
+        QAction* item = recentMenu_->addAction(QFileInfo(file).fileName());
+        item->setToolTip(file);
+        item->setStatusTip(file);
+        item->setData(file);
+        connect(item, &QAction::triggered, this, [this, file] { files_->OpenRecent(file); });
+    }
+    recentMenu_->addSeparator();
+    connect(recentMenu_->addAction(T(tx::kMenuRecentClear)), &QAction::triggered, this,
+            [this] { files_->Recent().Clear(); });
+}
+
+// ---- TSceneEditorHost ----
+
+void TForm1::EndCreationSequence() {
+    creation_->OnSceneChanged();
+}
+
+void TForm1::AfterObjectListChanged() {
+    creation_->OnSceneChanged();
+    Update_Objects_List();
+    Redraw();
+}
+
+void TForm1::AfterObjectChanged() {
+    Update_Objects_List();
+    Redraw();
+}
+
+// ---- TSceneFilesHost ----
+
+void TForm1::ReplaceDocument(std::unique_ptr<TSceneDocument> document, bool fresh) {
+    if (document == nullptr) return;
+    // The steps name objects of the old scene.
+    editor_->Clear();
+    creation_->SetScene(document->Scene());
+    toolWindows_->SetScene(&document->Scene());
+    std::unique_ptr<TSceneDocument> old = std::move(document_);
+    document_ = std::move(document);
+    p_Scene3D = &document_->Scene();
+    // A render still running works on its own copy: the old scene may go.
+    old.reset();
+    if (fresh) {
+        ApplyStartUpSettings();
+    } else {
+        ShowDocumentSettings();
+    }
+    SceneChanged();
+}
+
+void TForm1::ApplyStartUpSettings() {
+    envColor_ = 16445656; // 0xFAF0D8, the swatch's colour at start-up
+    Scene3D_Update_Environment_Color();
+    ApplySkyLightQuality(8);
+    // The scene keeps its own default until a render or a save, as at
+    // start-up.
+    p_Scene3D->SetSkyLightQuality(TScene3D::kDefaultSkyLightQuality);
+    ApplyPixelSamples(1);
+}
+
+void TForm1::ShowDocumentSettings() {
+    _ZK_VEC4D_F32 env;
+    p_Scene3D->GetEnvironmentColor(&env);
+    envColor_ = SwatchOf(env);
+    ShowEnvironmentSwatch();
+    const uint32_t quality = p_Scene3D->GetSkyLightQuality();
+    {
+        const QSignalBlocker block(TrackBar_SkyLightQuality);
+        TrackBar_SkyLightQuality->setValue(static_cast<int>(
+            std::min<uint32_t>(quality, static_cast<uint32_t>(kSkyLightQualityBarMax))));
+    }
+    skyLightQuality_ = TrackBar_SkyLightQuality->value();
+    TrackBar_SkyLightQualityChange(skyLightQuality_);
+    {
+        const QSignalBlocker block(TrackBar_SuperSampling);
+        TrackBar_SuperSampling->setValue(
+            static_cast<int>(document_->RenderSettings().PixelSamples));
+    }
+    pixelSamples_ = TrackBar_SuperSampling->value();
+    TrackBar_SuperSamplingChange(pixelSamples_);
+}
+
+void TForm1::StoreSettingsInDocument() {
+    p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));
+    // The track bar goes to 5 x 5; the renderer (and so the file) stops at
+    // 4 x 4.
+    document_->RenderSettings().PixelSamples = static_cast<uint32_t>(std::min<int>(
+        TrackBar_SuperSampling->value(), static_cast<int>(TSceneRenderSettings::kMaxPixelSamples)));
+}
+
+void TForm1::ShowError(const QString& text) {
+    platform_.Message_Show(text.toStdString(), std::string(), TMessageKind::Error);
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void TForm1::ObjectsImported() {
+    creation_->OnSceneChanged();
+    Update_Objects_List();
+    Redraw();
+}
+
+void TForm1::StartSession(const QString& autosaveFolder) {
+    files_->StartAutosave(autosaveFolder.isEmpty() ? TAutosave::DefaultFolder() : autosaveFolder);
+    files_->OfferRecovery();
 }

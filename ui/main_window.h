@@ -5,12 +5,19 @@
 // them. The palette, the viewport panel and the render window are widgets
 // of their own; the actions live in ui/actions.
 //
+// The scene belongs to a TSceneDocument, which opening a file replaces
+// (the window, the creation tool and the tool windows then follow the new
+// scene). Every change a user makes goes through the undo stack of
+// TSceneEditor (ui/scene_editor.h); the File menu's work is in TSceneFiles
+// (ui/scene_files.h). Closing with unsaved changes asks first.
+//
 // Closing the window while a render runs cancels it and waits for its
 // thread before anything is destroyed (messages the render raises
 // meanwhile are still shown). User-interface thread only.
 #ifndef TORVANE_UI_MAIN_WINDOW_H
 #define TORVANE_UI_MAIN_WINDOW_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +25,8 @@
 #include <QStringList>
 
 #include "ui/displayer_factory.h"
+#include "ui/scene_editor.h"
+#include "ui/scene_files.h"
 #include "ui/viewport_panel.h"
 
 class QComboBox;
@@ -35,10 +44,14 @@ class TPlatformQt;
 class TRenderManager;
 class TRenderWindow;
 class TScene3D;
+class TSceneDocument;
 class TToolWindows;
 class TViewport3D;
 
-class TForm1 final : public QMainWindow, public TViewportHost {
+class TForm1 final : public QMainWindow,
+                     public TViewportHost,
+                     public TSceneEditorHost,
+                     public TSceneFilesHost {
     Q_OBJECT
 public:
     // The command column's width; the window starts this much plus 1050
@@ -50,7 +63,7 @@ public:
     ~TForm1() override;
 
     // ---- TViewportHost ----
-    TScene3D* Scene() override { return p_Scene3D.get(); }
+    TScene3D* Scene() override { return p_Scene3D; }
     TViewport3D* ActiveViewport() override { return GetActiveViewport3D(); }
     TCreationController& Creation() override { return *creation_; }
     // Schedules one draw of the viewport (many calls in one turn of the
@@ -65,8 +78,9 @@ public:
     void RedrawNow();
     TViewport3D* GetActiveViewport3D() const;
 
-    // Imports an OBJ file as a fixed mesh named after the file; false (and
-    // a note in the status bar) when the file adds nothing.
+    // Imports an OBJ file as a fixed mesh named after the file (one undo
+    // step); false (and a note in the status bar) when the file adds
+    // nothing.
     bool ImportObjFile(const QString& path);
     // After objects were added from outside (the start-up scene): the view
     // takes the panel's size again, the list and the view follow.
@@ -76,6 +90,17 @@ public:
     int32_t SaveRenderTo(const QString& path, const QString& filter);
     // Replaces the tool windows (the stand-in opens nothing).
     void SetToolWindows(std::unique_ptr<TToolWindows> windows);
+    // The tool windows' callback: the selected object was changed through
+    // its setters. Records the change as an undo step and redraws.
+    void OnToolWindowEdit();
+
+    // ---- Scene files and undo ----
+    TSceneEditor& Editor() override { return *editor_; }
+    TSceneFiles& Files() { return *files_; }
+    TSceneDocument& Document() override { return *document_; }
+    // Starts the autosave (TAutosave::DefaultFolder() when folder is empty)
+    // and offers to recover what a session that did not close left there.
+    void StartSession(const QString& autosaveFolder = QString());
 
     // ---- Handlers of the controls, menus and keys ----
     void Panel_CreateObjects3DMouseDown(int cell);
@@ -96,6 +121,10 @@ public:
     void AboutClick();
     void Update_Objects_List();
     void Scene3D_Update_Environment_Color();
+    // The environment swatch's colour (0x00BBGGRR) and its setter: one undo
+    // step, the scene's environment colour follows.
+    uint32_t EnvironmentSwatchColor() const { return envColor_; }
+    void SetEnvironmentSwatchColor(uint32_t colorRef);
 
     // ---- Parts, for tests and the start-up tool ----
     TRenderManager& RenderManager() { return *p_RenderManager; }
@@ -118,6 +147,20 @@ public:
     // Creates the displayers now (the start-up timer does it otherwise).
     void Timer_CreateDisplayerTimer();
 
+    // ---- TSceneEditorHost ----
+    TScene3D& EditedScene() override { return *p_Scene3D; }
+    void EndCreationSequence() override;
+    void AfterObjectListChanged() override;
+    void AfterObjectChanged() override;
+
+    // ---- TSceneFilesHost ----
+    void ReplaceDocument(std::unique_ptr<TSceneDocument> document, bool fresh) override;
+    void StoreSettingsInDocument() override;
+    QWidget* DialogParent() override { return this; }
+    void ShowError(const QString& text) override;
+    void ShowStatus(const QString& text) override;
+    void ObjectsImported() override;
+
 signals:
     // After the viewport presented its first frame.
     void firstFrameShown();
@@ -136,14 +179,44 @@ private:
     void WireActions();
     void WaitForRenderToEnd();
     void OnRenderIdle();
+    // The controls follow the document's settings (after new or open).
+    void ShowDocumentSettings();
+    void UpdateUndoActions();
+    void FillRecentMenu();
+    // The viewport's view type, shading, draw options and safe frame as one
+    // undo step.
+    struct TViewSettings {
+        int Type = 0;
+        int Shade = 0;
+        unsigned int DrawOptions = 0;
+        unsigned int SafeFrame = 0;
+        bool operator==(const TViewSettings&) const = default;
+    };
+    TViewSettings ViewSettings() const;
+    void ApplyViewSettings(const TViewSettings& settings);
+    void ChangeView(const char* text, const std::function<void(TViewport3D&)>& change);
+    void ApplySkyLightQuality(int position);
+    void ApplyPixelSamples(int position);
+    // The environment as one undo step: the swatch and the scene's linear
+    // colour (kept exactly: a file's colour need not be an 8-bit one).
+    struct TEnvironment {
+        uint32_t Swatch = 0;
+        _ZK_VEC4D_F32 Linear{};
+        bool operator==(const TEnvironment& other) const;
+    };
+    void ShowEnvironmentSwatch();
+    void ApplyStartUpSettings();
     static QStringList ObjFilesOf(const QMimeData* mime);
 
     TPlatformQt& platform_;
     // Process-wide objects, in the order they are made.
-    std::unique_ptr<TScene3D> p_Scene3D;
+    std::unique_ptr<TSceneDocument> document_;
+    TScene3D* p_Scene3D = nullptr; // the document's scene
     std::unique_ptr<TRenderManager> p_RenderManager;
     std::unique_ptr<TCreationController> creation_;
     std::unique_ptr<TToolWindows> toolWindows_;
+    std::unique_ptr<TSceneEditor> editor_;
+    std::unique_ptr<TSceneFiles> files_;
     std::unique_ptr<TDisplayer3D> p_Displayer_GDI;
     std::unique_ptr<TDisplayer3D> p_Displayer_DX9; // the OpenGL displayer, when there is one
     TDisplayerKind driver_ = TDisplayerKind::OpenGL;
@@ -173,7 +246,12 @@ private:
     QMenu* PopupMenu_ViewportType;
     QMenu* PopupMenu_Shadeing;
     QMenu* PopupMenu_SetDriver;
+    QMenu* recentMenu_ = nullptr;
     uint32_t envColor_ = 16445656; // 0x00BBGGRR: 0xFAF0D8
+    // The track bars' positions the last undo step left (the "before" of
+    // the next one).
+    int skyLightQuality_ = 0;
+    int pixelSamples_ = 1;
 };
 
 #endif

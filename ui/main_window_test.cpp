@@ -87,10 +87,13 @@ TEST_F(MainWindowTest, RightToLeftLayoutAndStartUpState) {
     EXPECT_EQ(env.w, 1.0f);
     // The menus and their texts.
     const QList<QAction*> menus = form_->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8(tx::kMenuFile));
-    EXPECT_EQ(menus[1]->text(), QString::fromUtf8(tx::kMenuHelp));
-    EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), QString::fromUtf8(":OBJ خواندن از فایل "));
+    EXPECT_EQ(menus[1]->text(), QString::fromUtf8(tx::kMenuEdit));
+    EXPECT_EQ(menus[2]->text(), QString::fromUtf8(tx::kMenuHelp));
+    EXPECT_TRUE(menus[0]->menu()->actions().contains(form_->Actions().Get(TActionId::ImportObj)));
+    EXPECT_EQ(form_->Actions().Get(TActionId::ImportObj)->text(),
+              QString::fromUtf8(":OBJ خواندن از فایل "));
     // Without an OpenGL displayer its driver item is disabled and GDI draws.
     EXPECT_FALSE(form_->Actions().Get(TActionId::DriverOpenGL)->isEnabled());
     EXPECT_EQ(form_->CurrentDriver(), TDisplayerKind::GDI);

@@ -34,6 +34,11 @@ protected:
         });
         TPlatform::Set(platform_.get());
         form_ = std::make_unique<TForm1>(*platform_);
+        // The unsaved-changes question is answered here, never by a box.
+        form_->Files().SetAskSave([this](const QString& name) {
+            saveQuestions_.push_back(name);
+            return saveAnswer_;
+        });
         form_->show();
         form_->Timer_CreateDisplayerTimer();
         QApplication::processEvents();
@@ -82,6 +87,9 @@ protected:
 
     std::unique_ptr<TPlatformQt> platform_;
     std::vector<QString> messages_;
+    // The unsaved-changes questions asked (the scene's name) and the answer.
+    std::vector<QString> saveQuestions_;
+    TSaveAnswer saveAnswer_ = TSaveAnswer::Discard;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -2,6 +2,14 @@
 // editor, the transform window and the object properties window. The main
 // window reaches them only through this interface; TNoToolWindows stands in
 // until the windows exist (its buttons then open nothing).
+//
+// Undo: the windows change the selected object through its setters and then
+// call the callback they were handed (the main window's "edited" hook),
+// which records the change as an undo step (a drag, made while the mouse
+// button stays held, is one step) and redraws. The material editor's
+// changes are recorded when it closes. The windows themselves need no undo
+// code; they must only call the callback after every change and never keep
+// object pointers across a refresh (undo may replace the object list).
 #ifndef TORVANE_UI_TOOL_WINDOWS_H
 #define TORVANE_UI_TOOL_WINDOWS_H
 
@@ -22,6 +30,9 @@ public:
     // Refreshes both windows after the selection or the objects changed
     // (Spinners_Update, UpdateUIs).
     virtual void UpdateAll() = 0;
+    // The scene was replaced (new, open): the windows edit scene from now
+    // on and refresh; the old scene is destroyed right after this call.
+    virtual void SetScene(TScene3D* scene) = 0;
 };
 
 class TNoToolWindows final : public TToolWindows {
@@ -30,6 +41,7 @@ public:
     void ToggleTransformWindow(TScene3D*, std::function<void()>) override {}
     void TogglePropertiesWindow(TScene3D*, std::function<void()>) override {}
     void UpdateAll() override {}
+    void SetScene(TScene3D*) override {}
 };
 
 #endif
