@@ -144,8 +144,8 @@ void ZK_CSpace_Release_f32(_ZK_CSPACE_F32* space);
  * its start: returns its face index and writes the hit point and its world
  * distance from the ray start, or returns -1 and leaves both outputs
  * unchanged. normalizeDir non-zero normalises a copy of the direction first;
- * the distance is a world length either way. ExcludeFace: a hit on that face
- * found below the root is not accepted (-1 excludes nothing). LevelLimit
+ * the distance is a world length either way. ExcludeFace: that face is
+ * skipped, so the nearest other face is found (-1 excludes nothing). LevelLimit
  * non-zero stops at interior nodes of at least that level (returning 0 with
  * the nearest candidate cell's squared centre distance); the renderer passes
  * 0 or 15. reserved is unused. A null space, ray or output, or an empty

@@ -101,6 +101,10 @@ _ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
     for (uint32_t i = 0; i < b->FaceCount; ++i) {
         const _ZK_FACE_INDEX fi = b->FaceList[i];
+        // The excluded face (a shadow ray's own) is skipped here, not only
+        // at the parent: a leaf keeps one hit, and keeping that face would
+        // hide every farther blocker in the leaf.
+        if (fi == exclude) continue;
         const auto& e = s->Meshes[MeshOf(fi)];
         const _ZK_LFACE& tri = e.Faces[FaceOf(fi)];
         T d;
@@ -148,6 +152,7 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
     for (uint32_t i = 0; i < count; ++i) {
         const FaceRec<T>& r = A.faces[refs[i]];
+        if (r.face == c.exclude) continue; // as in the tree search's leaf
         T rw = r.rw;
         if (rw != rw) {
             const auto& e = c.space->Meshes[MeshOf(r.face)];

@@ -540,6 +540,52 @@ TYPED_TEST(CSpaceBoth, HitOnASiblingBoundaryIsFound) {
     EXPECT_GE(q.pos.x, c1->Min.x);
 }
 
+// A shadow ray leaves its own face A and meets face B farther on, both in
+// one leaf: the excluded face is skipped inside the leaf, so B is found. (A
+// leaf that kept only its nearest hit, A, lost B.)
+TYPED_TEST(CSpaceBoth, ExcludedFaceDoesNotHideFartherBlockersInItsLeaf) {
+    using P = TypeParam;
+    using T = typename P::T;
+    Mesh m = Separated(8); // far along x, so that the root splits
+    // A at height 0.998 and B at 0.798 below a ray from z = 1 going down.
+    const double zA = 0.998, zB = 0.798;
+    m.Tri(m.Add(0, 8, zA), m.Add(1, 8, zA), m.Add(0, 9, zA));
+    m.Tri(m.Add(0, 8, zB), m.Add(1, 8, zB), m.Add(0, 9, zB));
+    m.pos.push_back({14, 14, 2});
+    const _ZK_FACE_INDEX A = ZK_FaceIndex_MF(0, 8), B = ZK_FaceIndex_MF(0, 9);
+    Built<P> b({&m});
+    ASSERT_NE(b.ok, nullptr);
+    ASSERT_NE(BinPix3D_IsGeneratedSub(b.s.Root), 0u) << "ten faces: the root splits";
+    // A and B share one leaf of the root's children.
+    HBINPIX3D leaf = nullptr;
+    for (uint32_t c = 0; c < 8 && leaf == nullptr; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(b.s.Root, c);
+        const auto* blk = Block<P>(child);
+        if (blk->FaceCount == 2 && blk->FaceList[0] == A && blk->FaceList[1] == B) leaf = child;
+    }
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(BinPix3D_IsGeneratedSub(leaf), 0u);
+
+    const typename P::Ray r{{T(0.25), T(8.25), T(1)}, {0, 0, T(-1)}};
+    const Answer<P> nearest = Query<P>(b.s, r);
+    EXPECT_EQ(nearest.face, A);
+    EXPECT_NEAR(nearest.depth, T(0.002), T(1e-5));
+    for (int norm = 0; norm < 2; ++norm) {
+        const Answer<P> fast = Query<P>(b.s, r, A, 15, norm);
+        EXPECT_EQ(fast.face, B) << "normalizeDir " << norm;
+        EXPECT_NEAR(fast.depth, T(0.202), T(1e-5));
+        EXPECT_TRUE(Same(fast, TreeQuery<P>(b.s, r, A, 15, norm))) << Show(fast);
+    }
+    // Excluding B changes nothing for a ray that meets A first.
+    EXPECT_TRUE(Same(Query<P>(b.s, r, B), nearest));
+    // With the root a leaf the excluded face is skipped as well.
+    const Mesh two = Triangles({{0, 8, zA, 1, 8, zA, 0, 9, zA}, {0, 8, zB, 1, 8, zB, 0, 9, zB}});
+    Built<P> small({&two});
+    ASSERT_NE(small.ok, nullptr);
+    ASSERT_EQ(BinPix3D_IsGeneratedSub(small.s.Root), 0u);
+    EXPECT_EQ(Query<P>(small.s, r, ZK_FaceIndex_MF(0, 0), 15).face, ZK_FaceIndex_MF(0, 1));
+}
+
 TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
     using P = TypeParam;
     using T = typename P::T;
