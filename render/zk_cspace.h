@@ -17,7 +17,21 @@
  * mesh's position in the input, high 32 bits the face's position in it.
  *
  * Threads: create and release on one thread, while nobody queries. Between
- * them a space is immutable and any number of threads may query it at once. */
+ * them a space is immutable and any number of threads may query it at once.
+ *
+ * Files:
+ *   zk_cspace.h                  this interface
+ *   zk_cspace_internal.h         the build steps and the tree search, for the
+ *                                module and its tests
+ *   zk_cspace_core_internal.h    records and constants per precision, the
+ *                                flat copy's records, the triangle test
+ *   zk_cspace_geom_internal.h    node boxes, face matrices, scene cube, lists
+ *   zk_cspace_boxtest_internal.h the cheap ray-box classification
+ *   zk_cspace_geom.cpp           the internal geometric functions
+ *   zk_cspace_build.cpp          create, passes, release
+ *   zk_cspace_flat.cpp           the flat copy the fast search walks
+ *   zk_cspace_query.cpp          the tree search and the fast search
+ *   zk_cspace_testutil.h         seeded meshes and rays (tests, bench, tool) */
 #ifndef TORVANE_RENDER_ZK_CSPACE_H
 #define TORVANE_RENDER_ZK_CSPACE_H
 

@@ -23,10 +23,12 @@
 
 namespace {
 
-const cspace_test::Mesh& MeshOf(int64_t triangles) {
-    static std::map<int64_t, std::unique_ptr<cspace_test::Mesh>> cache;
+const torvane::render::test::Mesh& MeshOf(int64_t triangles) {
+    static std::map<int64_t, std::unique_ptr<torvane::render::test::Mesh>> cache;
     auto& m = cache[triangles];
-    if (!m) m = std::make_unique<cspace_test::Mesh>(cspace_test::BumpySphere(uint32_t(triangles)));
+    if (!m)
+        m = std::make_unique<torvane::render::test::Mesh>(
+            torvane::render::test::BumpySphere(uint32_t(triangles)));
     return *m;
 }
 
@@ -36,9 +38,10 @@ const std::vector<_ZK_RAY3D_F64>& RaysOf(int64_t triangles) {
     auto& rays = cache[triangles];
     if (rays.empty()) {
         const double lo[3] = {-1.1, -1.1, -1.1}, hi[3] = {1.1, 1.1, 1.1};
-        std::vector<cspace_test::Ray> r = cspace_test::CameraRays(256, 128, lo, hi);
-        cspace_test::Rng rng{static_cast<uint64_t>(triangles)};
-        const auto inside = cspace_test::RandomRays(rng, r.size(), lo, hi);
+        std::vector<torvane::render::test::Ray> r =
+            torvane::render::test::CameraRays(256, 128, lo, hi);
+        torvane::render::test::Rng rng{static_cast<uint64_t>(triangles)};
+        const auto inside = torvane::render::test::RandomRays(rng, r.size(), lo, hi);
         r.insert(r.end(), inside.begin(), inside.end());
         for (const auto& x : r)
             rays.push_back({{x.o[0], x.o[1], x.o[2]}, {x.d[0], x.d[1], x.d[2]}});
@@ -47,7 +50,7 @@ const std::vector<_ZK_RAY3D_F64>& RaysOf(int64_t triangles) {
 }
 
 void BM_Build(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const _ZK_MESH_RAW_F32 item = mesh.Raw();
     const uint32_t threads = uint32_t(state.range(1));
     for (auto _ : state) {
@@ -63,7 +66,7 @@ void BM_Build(benchmark::State& state) {
 }
 
 void BM_Query(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
     const _ZK_MESH_RAW_F32 item = mesh.Raw();
     _ZK_CSPACE_F64 space{};
@@ -88,7 +91,7 @@ void BM_Query(benchmark::State& state) {
 
 #if TORVANE_BENCH_EMBREE
 void BM_EmbreeQuery(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
     RTCDevice device = rtcNewDevice("threads=1");
     RTCScene scene = rtcNewScene(device);

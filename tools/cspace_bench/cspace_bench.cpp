@@ -91,9 +91,11 @@ std::vector<_ZK_RAY3D_F64> GeneratedRays(const _ZK_MESH_RAW_F32& mesh) {
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    std::vector<cspace_test::Ray> rays = cspace_test::CameraRays(1024, 768, lo, hi);
-    cspace_test::Rng rng(20261221);
-    const std::vector<cspace_test::Ray> inside = cspace_test::RandomRays(rng, rays.size(), lo, hi);
+    std::vector<torvane::render::test::Ray> rays =
+        torvane::render::test::CameraRays(1024, 768, lo, hi);
+    torvane::render::test::Rng rng(20261221);
+    const std::vector<torvane::render::test::Ray> inside =
+        torvane::render::test::RandomRays(rng, rays.size(), lo, hi);
     rays.insert(rays.end(), inside.begin(), inside.end());
     std::vector<_ZK_RAY3D_F64> out(rays.size());
     for (size_t i = 0; i < rays.size(); ++i)
@@ -151,7 +153,8 @@ int MakeMesh(const char* count, const char* path) {
     char* end = nullptr;
     const unsigned long n = std::strtoul(count, &end, 10);
     if (end == count || *end != 0 || n == 0 || n > 100000000ul) return Usage();
-    const cspace_test::Mesh m = cspace_test::BumpySphere(static_cast<uint32_t>(n));
+    const torvane::render::test::Mesh m =
+        torvane::render::test::BumpySphere(static_cast<uint32_t>(n));
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) {
         std::fprintf(stderr, "cspace_bench: cannot write %s\n", path);
