@@ -31,7 +31,9 @@
  *   zk_cspace_build.cpp          create, passes, release
  *   zk_cspace_flat.cpp           the flat copy the fast search walks
  *   zk_cspace_query.cpp          the tree search and the fast search
- *   zk_cspace_testutil.h         seeded meshes and rays (tests, bench, tool) */
+ *   zk_cspace_testutil.h         seeded meshes and rays (tests, bench, tool)
+ * The renderer queries a faster structure with the same answers, the
+ * bounding-volume hierarchy of zk_cspace_bvh.h (its files are listed there). */
 #ifndef TORVANE_RENDER_ZK_CSPACE_H
 #define TORVANE_RENDER_ZK_CSPACE_H
 

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
 
@@ -89,6 +90,49 @@ void BM_Query(benchmark::State& state) {
     ZK_CSpace_Release_f64(&space);
 }
 
+void BM_FastBuild(benchmark::State& state) {
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
+    const _ZK_MESH_RAW_F32 item = mesh.Raw();
+    const uint32_t threads = uint32_t(state.range(1));
+    _ZK_CSPACE_BVH_STATS st{};
+    for (auto _ : state) {
+        HZK_CSPACE_BVH__* bvh = nullptr;
+        if (ZK_CSpaceBVH_Create_f64(&bvh, &item, 1, threads) != 0)
+            state.SkipWithError("build failed");
+        state.PauseTiming();
+        ZK_CSpaceBVH_GetStats(bvh, &st);
+        ZK_CSpaceBVH_Release_f64(bvh);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(mesh.faces.size());
+    state.counters["bytes_per_triangle"] = double(st.Bytes) / double(mesh.faces.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.faces.size()));
+}
+
+void BM_FastQuery(benchmark::State& state) {
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
+    const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
+    const _ZK_MESH_RAW_F32 item = mesh.Raw();
+    HZK_CSPACE_BVH__* bvh = nullptr;
+    if (ZK_CSpaceBVH_Create_f64(&bvh, &item, 1, 0) != 0) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        _ZK_VEC3D_F64 pos;
+        double depth;
+        const _ZK_FACE_INDEX f =
+            ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, &pos, &depth, &rays[i], -1, 0);
+        hits += f != ZK_FACE_INDEX_NONE;
+        benchmark::DoNotOptimize(depth);
+        if (++i == rays.size()) i = 0;
+    }
+    state.counters["hit_fraction"] = double(hits) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    ZK_CSpaceBVH_Release_f64(bvh);
+}
+
 #if TORVANE_BENCH_EMBREE
 void BM_EmbreeQuery(benchmark::State& state) {
     const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
@@ -152,6 +196,13 @@ BENCHMARK(BM_Build)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_FastBuild)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastQuery)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 } // namespace
 

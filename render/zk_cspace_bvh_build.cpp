@@ -1,0 +1,788 @@
+// Fast collision structure: the build, the release and the face frames.
+//
+// The build keeps the faces the collision space can return (indices inside
+// their mesh, finite corners, an invertible face matrix) as references with
+// their boxes, and splits them top down: each interior node takes up to eight
+// children by splitting its largest child at the best of 32 binned
+// surface-area cuts on each axis (counted in four-triangle blocks), until
+// every child holds at most four triangles, which become a leaf. Near the
+// root, nodes are opened level by level (large ones binned on all threads,
+// the others side by side); ranges of at most kTaskSize references are then
+// built whole, one per thread. Leaves are packed into blocks without
+// straddling one, and the blocks hold the corners themselves.
+//
+// Every decision depends on the references alone, and nodes and blocks are
+// numbered in a fixed order, so the structure does not depend on the number
+// of threads.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "foundation/zk_check.h"
+#include "foundation/zk_core.h"
+#include "foundation/zk_handle.h"
+#include "platform/parallel_for.h"
+#include "render/zk_cspace_bvh_internal.h"
+#include "render/zk_cspace_geom_internal.h"
+
+namespace torvane::render {
+namespace {
+
+constexpr uint32_t kBins = 32;
+constexpr uint32_t kTaskSize = 4096;            // ranges built whole by one thread
+constexpr uint32_t kParallelBinning = 1u << 16; // ranges binned on all threads
+constexpr uint32_t kBinChunk = 1u << 14;
+constexpr uint32_t kFaceChunk = 1u << 14;
+// From this depth on, splits halve a range: the depth, and the traversal's
+// stack, stay bounded whatever the geometry.
+constexpr uint32_t kMedianDepth = 40;
+static_assert(kMedianDepth + 14 <= 54);
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct Box {
+    float lo[3], hi[3];
+
+    static Box Empty() { return Box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}}; }
+    void Grow(const Box& b) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = b.lo[k] < lo[k] ? b.lo[k] : lo[k];
+            hi[k] = b.hi[k] > hi[k] ? b.hi[k] : hi[k];
+        }
+    }
+    void GrowPoint(const float p[3]) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = p[k] < lo[k] ? p[k] : lo[k];
+            hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+        }
+    }
+    // Half the surface area; 0 for an empty box.
+    float HalfArea() const {
+        const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+        if (!(dx >= 0 && dy >= 0 && dz >= 0)) return 0;
+        return dx * dy + dy * dz + dz * dx;
+    }
+};
+
+inline void Centroid(const Box& b, float c[3]) {
+    for (int k = 0; k < 3; ++k) c[k] = (b.lo[k] + b.hi[k]) * 0.5f;
+}
+
+// The references: a face number and its box, side by side in two arrays.
+struct Refs {
+    uint32_t* idx = nullptr;
+    Box* box = nullptr;
+};
+
+struct Range {
+    uint32_t begin, end;
+    Box bounds;  // of the triangles
+    Box cbounds; // of their centroids
+    uint32_t Count() const { return end - begin; }
+};
+
+// Bin of a centroid coordinate on one axis of a range's centroid box.
+struct Binner {
+    float lo[3], scale[3];
+    explicit Binner(const Box& cb) {
+        for (int k = 0; k < 3; ++k) {
+            const float ext = cb.hi[k] - cb.lo[k];
+            lo[k] = cb.lo[k];
+            scale[k] = ext > 0 && std::isfinite(ext) ? static_cast<float>(kBins) / ext : 0.0f;
+        }
+    }
+    uint32_t Bin(float c, int k) const {
+        const float x = (c - lo[k]) * scale[k];
+        // NaN and negative values go to bin 0.
+        return x >= 1.0f ? (x < static_cast<float>(kBins) ? static_cast<uint32_t>(x) : kBins - 1)
+                         : 0u;
+    }
+};
+
+struct Bins {
+    Box box[3][kBins];
+    Box cbox[3][kBins];
+    uint32_t count[3][kBins];
+
+    void Clear() {
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t i = 0; i < kBins; ++i) {
+                box[k][i] = Box::Empty();
+                cbox[k][i] = Box::Empty();
+                count[k][i] = 0;
+            }
+    }
+    void Add(const Bins& o) {
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t i = 0; i < kBins; ++i) {
+                box[k][i].Grow(o.box[k][i]);
+                cbox[k][i].Grow(o.cbox[k][i]);
+                count[k][i] += o.count[k][i];
+            }
+    }
+};
+
+void BinRefs(const Box* boxes, uint32_t b, uint32_t e, const Binner& bn, Bins* out) {
+    for (uint32_t i = b; i < e; ++i) {
+        float c[3];
+        Centroid(boxes[i], c);
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t bin = bn.Bin(c[k], k);
+            out->box[k][bin].Grow(boxes[i]);
+            out->cbox[k][bin].GrowPoint(c);
+            ++out->count[k][bin];
+        }
+    }
+}
+
+uint32_t Blocks(uint32_t n) {
+    return (n + 3) / 4;
+}
+
+struct SplitChoice {
+    int axis = -1;
+    uint32_t bin = 0; // references in bins below it go left
+    Box lb, lcb, rb, rcb;
+    uint32_t nl = 0;
+};
+
+// The cut of least cost A(left)·blocks(left) + A(right)·blocks(right), the
+// first of equal costs in axis and bin order.
+SplitChoice BestSplit(const Bins& bins) {
+    SplitChoice best;
+    float bestCost = kInf;
+    for (int k = 0; k < 3; ++k) {
+        Box rb[kBins], rcb[kBins];
+        uint32_t rn[kBins];
+        Box accB = Box::Empty(), accC = Box::Empty();
+        uint32_t acc = 0;
+        for (uint32_t i = kBins; i-- > 0;) {
+            accB.Grow(bins.box[k][i]);
+            accC.Grow(bins.cbox[k][i]);
+            acc += bins.count[k][i];
+            rb[i] = accB;
+            rcb[i] = accC;
+            rn[i] = acc;
+        }
+        Box lb = Box::Empty(), lcb = Box::Empty();
+        uint32_t ln = 0;
+        for (uint32_t i = 1; i < kBins; ++i) {
+            lb.Grow(bins.box[k][i - 1]);
+            lcb.Grow(bins.cbox[k][i - 1]);
+            ln += bins.count[k][i - 1];
+            if (ln == 0 || rn[i] == 0) continue;
+            const float cost = lb.HalfArea() * static_cast<float>(Blocks(ln)) +
+                               rb[i].HalfArea() * static_cast<float>(Blocks(rn[i]));
+            if (cost < bestCost || best.axis < 0) {
+                bestCost = cost;
+                best.axis = k;
+                best.bin = i;
+                best.lb = lb;
+                best.lcb = lcb;
+                best.rb = rb[i];
+                best.rcb = rcb[i];
+                best.nl = ln;
+            }
+        }
+    }
+    return best;
+}
+
+// References whose centroid's bin on the axis lies below bin go to the front.
+uint32_t Partition(const Refs& refs, uint32_t b, uint32_t e, const Binner& bn, int axis,
+                   uint32_t bin) {
+    auto left = [&](uint32_t i) {
+        const Box& x = refs.box[i];
+        return bn.Bin((x.lo[axis] + x.hi[axis]) * 0.5f, axis) < bin;
+    };
+    uint32_t i = b, j = e;
+    for (;;) {
+        while (i < j && left(i)) ++i;
+        while (i < j && !left(j - 1)) --j;
+        if (i >= j) break;
+        std::swap(refs.idx[i], refs.idx[j - 1]);
+        std::swap(refs.box[i], refs.box[j - 1]);
+        ++i;
+        --j;
+    }
+    return i;
+}
+
+Range BoundsOf(const Refs& refs, uint32_t b, uint32_t e) {
+    Range r{b, e, Box::Empty(), Box::Empty()};
+    for (uint32_t i = b; i < e; ++i) {
+        float c[3];
+        Centroid(refs.box[i], c);
+        r.bounds.Grow(refs.box[i]);
+        r.cbounds.GrowPoint(c);
+    }
+    return r;
+}
+
+// Splits r (more than one reference) in two non-empty ranges.
+void SplitRange(const Refs& refs, const Range& r, uint32_t depth, bool parallel, Range* left,
+                Range* right) {
+    const uint32_t n = r.Count();
+    TORVANE_DCHECK(n >= 2);
+    SplitChoice s;
+    Binner bn(r.cbounds);
+    if (depth < kMedianDepth) {
+        Bins bins;
+        bins.Clear();
+        if (parallel && n >= kParallelBinning) {
+            const uint32_t chunks = (n + kBinChunk - 1) / kBinChunk;
+            std::vector<Bins> part(chunks);
+            ParallelFor(chunks, 1, [&](size_t cb, size_t ce) {
+                for (size_t c = cb; c < ce; ++c) {
+                    part[c].Clear();
+                    const uint32_t b = r.begin + static_cast<uint32_t>(c) * kBinChunk;
+                    BinRefs(refs.box, b, std::min(r.end, b + kBinChunk), bn, &part[c]);
+                }
+            });
+            for (const Bins& p : part) bins.Add(p);
+        } else {
+            BinRefs(refs.box, r.begin, r.end, bn, &bins);
+        }
+        s = BestSplit(bins);
+    }
+    if (s.axis < 0) {
+        // Every centroid in one place, or deep enough: halve the range.
+        const uint32_t mid = r.begin + n / 2;
+        *left = BoundsOf(refs, r.begin, mid);
+        *right = BoundsOf(refs, mid, r.end);
+        return;
+    }
+    const uint32_t mid = Partition(refs, r.begin, r.end, bn, s.axis, s.bin);
+    TORVANE_DCHECK(mid - r.begin == s.nl);
+    *left = Range{r.begin, mid, s.lb, s.lcb};
+    *right = Range{mid, r.end, s.rb, s.rcb};
+}
+
+// The children of a node over r: up to kBvhWidth ranges, made by splitting the
+// child of largest area that holds more than a leaf, first of equals.
+int OpenNode(const Refs& refs, const Range& r, uint32_t depth, bool parallel,
+             Range out[kBvhWidth]) {
+    out[0] = r;
+    int n = 1;
+    while (n < kBvhWidth) {
+        int pick = -1;
+        float area = -1;
+        for (int i = 0; i < n; ++i) {
+            if (out[i].Count() <= kBvhLeafMax) continue;
+            // Deep down, the largest count: halving splits then divide every
+            // range by the node's width.
+            const float a = depth < kMedianDepth ? out[i].bounds.HalfArea()
+                                                 : static_cast<float>(out[i].Count());
+            if (pick < 0 || a > area) {
+                pick = i;
+                area = a;
+            }
+        }
+        if (pick < 0) break;
+        Range a, b;
+        SplitRange(refs, out[pick], depth, parallel, &a, &b);
+        out[pick] = a;
+        out[n++] = b;
+    }
+    return n;
+}
+
+BvhNode MakeNode(const Range ch[kBvhWidth], int n) {
+    BvhNode node;
+    for (int c = 0; c < kBvhWidth; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            node.lo[k][c] = c < n ? ch[c].bounds.lo[k] : kInf;
+            node.hi[k][c] = c < n ? ch[c].bounds.hi[k] : -kInf;
+        }
+        node.child[c] = kBvhEmpty;
+        node.reserved[c] = 0;
+    }
+    return node;
+}
+
+// A leaf waiting for its block: its references, the node slot that points at
+// it, and where packing put it.
+struct LeafRef {
+    uint32_t begin, count;
+    uint32_t node, slot;
+    uint32_t block = 0, lane = 0;
+};
+
+// Nodes and leaves of one part of the tree, numbered from 0.
+struct Part {
+    std::vector<BvhNode> nodes;
+    std::vector<LeafRef> leaves;
+    uint32_t blocks = 0;
+    uint32_t depth = 0;
+};
+
+void BuildSubtree(const Refs& refs, const Range& r, uint32_t depth, Part* out) {
+    Range ch[kBvhWidth];
+    const int n = OpenNode(refs, r, depth, false, ch);
+    const uint32_t me = static_cast<uint32_t>(out->nodes.size());
+    out->nodes.push_back(MakeNode(ch, n));
+    out->depth = std::max(out->depth, depth + 1);
+    for (int c = 0; c < n; ++c) {
+        if (ch[c].Count() <= kBvhLeafMax) {
+            out->leaves.push_back({ch[c].begin, ch[c].Count(), me, static_cast<uint32_t>(c)});
+            continue;
+        }
+        const uint32_t sub = static_cast<uint32_t>(out->nodes.size());
+        BuildSubtree(refs, ch[c], depth + 1, out);
+        out->nodes[me].child[c] = sub;
+    }
+}
+
+// Consecutive leaves share a block while they fit in its free lanes.
+void PackLeaves(Part* p) {
+    uint32_t block = 0, used = 0;
+    bool any = false;
+    for (LeafRef& l : p->leaves) {
+        if (any && used + l.count > 4) {
+            ++block;
+            used = 0;
+        }
+        any = true;
+        l.block = block;
+        l.lane = used;
+        used += l.count;
+        p->nodes[l.node].child[l.slot] = BvhLeafWord(block, l.lane, l.count);
+    }
+    p->blocks = any ? block + 1 : 0;
+}
+
+// A node of the top of the tree waiting to be opened, and where it hangs.
+struct Pending {
+    Range r;
+    uint32_t depth;
+    uint32_t parent, slot;
+};
+
+// ---- Faces ----
+
+bool Finite(const _ZK_VEC3D_F32& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether the collision space can ever return the face.
+bool UsableFace(const BvhMesh& m, uint32_t f) {
+    if (m.Positions == nullptr || m.Faces == nullptr) return false;
+    const _ZK_LFACE& t = m.Faces[f];
+    auto in = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < m.NumVerts; };
+    if (!in(t.i0) || !in(t.i1) || !in(t.i2)) return false;
+    const _ZK_VEC3D_F32 &a = m.Positions[t.i0], &b = m.Positions[t.i1], &c = m.Positions[t.i2];
+    if (!Finite(a) || !Finite(b) || !Finite(c)) return false;
+    // A zero determinant leaves the face out of the octree; an infinite or
+    // NaN one gives an inverse whose hits are never accepted.
+    _ZK_MAT4X4_F64 M;
+    FaceMatrix<double>(&M, a, b, c);
+    const double det = hx3d::HX3DMatrix4x4Determinant(&M);
+    return det != 0 && std::isfinite(det);
+}
+
+struct FaceChunk {
+    uint32_t mesh, begin, end;
+    uint32_t first = 0; // its first reference
+};
+
+// ---- The record ----
+
+template <typename E>
+E* AlignedArray(uint64_t n, void** block) {
+    const size_t bytes = sizeof(E) * n;
+    const size_t align = bytes >= (size_t(8) << 20) ? (size_t(2) << 20) : alignof(E);
+    *block = ZK_MAlloc(bytes + align);
+    if (*block == nullptr) return nullptr;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
+    E* a = reinterpret_cast<E*>((p + align - 1) & ~uintptr_t{align - 1});
+#if defined(__linux__)
+    if (align > alignof(E)) madvise(a, bytes & ~((size_t(2) << 20) - 1), MADV_HUGEPAGE);
+#endif
+    return a;
+}
+
+// What the record owns, with the allocations behind the aligned arrays.
+struct Owned {
+    BvhRecord rec;
+    void* nodesBlock;
+    void* blocksBlock;
+};
+static_assert(offsetof(Owned, rec) == 0);
+
+void FreeOwned(Owned* o) {
+    if (o == nullptr) return;
+    ZK_MFree(o->rec.meshes);
+    ZK_MFree(o->nodesBlock);
+    ZK_MFree(o->blocksBlock);
+    ZK_MFree(o);
+}
+
+Owned* OwnedOf(HZK_CSPACE_BVH__* bvh) {
+    if (ZK_IsInvalidHandle_(bvh, kBvhKey)) return nullptr;
+    return static_cast<Owned*>(ZK_GetResource_(bvh));
+}
+
+// RAII for the build's temporary ZK_MAlloc arrays.
+template <typename E>
+struct Temp {
+    E* p = nullptr;
+    explicit Temp(uint64_t n) : p(n > 0 ? static_cast<E*>(ZK_MAlloc(sizeof(E) * n)) : nullptr) {}
+    ~Temp() { ZK_MFree(p); }
+    void Free() {
+        ZK_MFree(p);
+        p = nullptr;
+    }
+    Temp(const Temp&) = delete;
+    Temp& operator=(const Temp&) = delete;
+};
+
+int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t threads) {
+    BvhRecord& R = o->rec;
+    // Meshes and their first face numbers.
+    if (count > 0) {
+        R.meshes = static_cast<BvhMesh*>(ZK_CAlloc(count, sizeof(BvhMesh)));
+        if (R.meshes == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    }
+    R.numMeshes = count;
+    uint64_t total = 0;
+    std::vector<FaceChunk> chunks;
+    for (uint32_t m = 0; m < count; ++m) {
+        BvhMesh& e = R.meshes[m];
+        e.Positions = items[m].Positions;
+        e.Faces = items[m].Faces;
+        e.NumVerts = items[m].NumVerts;
+        e.NumFaces = items[m].NumFaces;
+        e.Base = static_cast<uint32_t>(total);
+        total += e.NumFaces;
+        if (total > kBvhMaxFaces) return ZK_CSPACE_BVH_E_SIZE;
+        for (uint32_t b = 0; b < e.NumFaces; b += kFaceChunk)
+            chunks.push_back({m, b, std::min(e.NumFaces, b + kFaceChunk)});
+    }
+
+    // The usable faces, counted per chunk, then written as references in
+    // face order.
+    Temp<uint8_t> usable(total);
+    if (total > 0 && usable.p == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            FaceChunk& c = chunks[i];
+            const BvhMesh& m = R.meshes[c.mesh];
+            uint32_t n = 0;
+            for (uint32_t f = c.begin; f < c.end; ++f) {
+                const bool ok = UsableFace(m, f);
+                usable.p[m.Base + f] = ok ? 1 : 0;
+                n += ok ? 1u : 0u;
+            }
+            c.first = n; // its count, for now
+        }
+    });
+    uint32_t numRefs = 0;
+    for (FaceChunk& c : chunks) {
+        const uint32_t n = c.first;
+        c.first = numRefs;
+        numRefs += n;
+    }
+    R.numTriangles = numRefs;
+    if (numRefs == 0) return ZK_CSPACE_OK;
+
+    Temp<uint32_t> idx(numRefs);
+    Temp<Box> boxes(numRefs);
+    if (idx.p == nullptr || boxes.p == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    Refs refs{idx.p, boxes.p};
+    std::vector<float> chunkVmax(chunks.size(), 0.0f);
+    ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            const FaceChunk& c = chunks[i];
+            const BvhMesh& m = R.meshes[c.mesh];
+            uint32_t k = c.first;
+            float vmax = 0;
+            for (uint32_t f = c.begin; f < c.end; ++f) {
+                if (usable.p[m.Base + f] == 0) continue;
+                const _ZK_LFACE& t = m.Faces[f];
+                Box bx = Box::Empty();
+                for (int32_t v : {t.i0, t.i1, t.i2}) {
+                    const float p[3] = {m.Positions[v].x, m.Positions[v].y, m.Positions[v].z};
+                    bx.GrowPoint(p);
+                    for (float x : p) vmax = std::max(vmax, std::fabs(x));
+                }
+                refs.idx[k] = m.Base + f;
+                refs.box[k] = bx;
+                ++k;
+            }
+            chunkVmax[i] = vmax;
+        }
+    });
+    usable.Free();
+    for (float v : chunkVmax) R.vmax = std::max(R.vmax, v);
+
+    // The top of the tree, level by level.
+    Range root = BoundsOf(refs, 0, 0);
+    {
+        std::vector<Box> partB(chunks.size()), partC(chunks.size());
+        ParallelFor(chunks.size(), 1, threads, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                const uint32_t first = chunks[i].first;
+                const uint32_t last = i + 1 < chunks.size() ? chunks[i + 1].first : numRefs;
+                const Range r = BoundsOf(refs, first, last);
+                partB[i] = r.bounds;
+                partC[i] = r.cbounds;
+            }
+        });
+        root.end = numRefs;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            root.bounds.Grow(partB[i]);
+            root.cbounds.Grow(partC[i]);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        R.extent = std::max(R.extent, root.bounds.hi[k] - root.bounds.lo[k]);
+
+    Part top;
+    std::vector<Pending> tasks;
+    std::vector<Pending> frontier{{root, 0, kNone, 0}};
+    std::atomic<bool> failed{false};
+    while (!frontier.empty()) {
+        struct Opened {
+            Range ch[kBvhWidth];
+            int n = 0;
+        };
+        std::vector<Opened> opened(frontier.size());
+        std::vector<size_t> small;
+        for (size_t i = 0; i < frontier.size(); ++i) {
+            if (frontier[i].r.Count() >= kParallelBinning)
+                opened[i].n = OpenNode(refs, frontier[i].r, frontier[i].depth, true, opened[i].ch);
+            else
+                small.push_back(i);
+        }
+        ParallelFor(small.size(), 1, threads, [&](size_t b, size_t e) {
+            for (size_t j = b; j < e; ++j) {
+                const Pending& p = frontier[small[j]];
+                opened[small[j]].n = OpenNode(refs, p.r, p.depth, false, opened[small[j]].ch);
+            }
+        });
+        std::vector<Pending> next;
+        for (size_t i = 0; i < frontier.size(); ++i) {
+            const Pending& p = frontier[i];
+            const uint32_t me = static_cast<uint32_t>(top.nodes.size());
+            top.nodes.push_back(MakeNode(opened[i].ch, opened[i].n));
+            top.depth = std::max(top.depth, p.depth + 1);
+            if (p.parent != kNone) top.nodes[p.parent].child[p.slot] = me;
+            for (int c = 0; c < opened[i].n; ++c) {
+                const Range& r = opened[i].ch[c];
+                const uint32_t slot = static_cast<uint32_t>(c);
+                if (r.Count() <= kBvhLeafMax)
+                    top.leaves.push_back({r.begin, r.Count(), me, slot});
+                else if (r.Count() <= kTaskSize)
+                    tasks.push_back({r, p.depth + 1, me, slot});
+                else
+                    next.push_back({r, p.depth + 1, me, slot});
+            }
+        }
+        frontier.swap(next);
+    }
+
+    // The subtrees below the top, one per thread at a time.
+    std::vector<Part> parts(tasks.size());
+    ParallelFor(tasks.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            try {
+                BuildSubtree(refs, tasks[i].r, tasks[i].depth, &parts[i]);
+                PackLeaves(&parts[i]);
+            } catch (const std::bad_alloc&) {
+                failed.store(true, std::memory_order_relaxed);
+            }
+        }
+    });
+    if (failed.load()) return ZK_CSPACE_BVH_E_ALLOC;
+    PackLeaves(&top);
+    boxes.Free();
+
+    // Numbers: the top's nodes and blocks first, then each part's in turn.
+    std::vector<uint64_t> nodeBase(parts.size()), blockBase(parts.size());
+    uint64_t numNodes = top.nodes.size(), numBlocks = top.blocks, numLeaves = top.leaves.size();
+    R.depth = top.depth;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        nodeBase[i] = numNodes;
+        blockBase[i] = numBlocks;
+        numNodes += parts[i].nodes.size();
+        numBlocks += parts[i].blocks;
+        numLeaves += parts[i].leaves.size();
+        R.depth = std::max(R.depth, parts[i].depth);
+    }
+    if (numNodes >= kBvhLeafBit || numBlocks >= kBvhMaxBlocks) return ZK_CSPACE_BVH_E_SIZE;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        top.nodes[tasks[i].parent].child[tasks[i].slot] = static_cast<uint32_t>(nodeBase[i]);
+
+    R.nodes = AlignedArray<BvhNode>(numNodes, &o->nodesBlock);
+    if (R.nodes == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    R.numNodes = numNodes;
+    std::copy(top.nodes.begin(), top.nodes.end(), R.nodes);
+    std::vector<BvhNode>().swap(top.nodes);
+    ParallelFor(parts.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            BvhNode* dst = R.nodes + nodeBase[i];
+            for (size_t n = 0; n < parts[i].nodes.size(); ++n) {
+                BvhNode node = parts[i].nodes[n];
+                for (uint32_t& w : node.child) {
+                    if (w == kBvhEmpty) continue;
+                    w += static_cast<uint32_t>(BvhIsLeaf(w) ? blockBase[i] : nodeBase[i]);
+                }
+                dst[n] = node;
+            }
+            std::vector<BvhNode>().swap(parts[i].nodes);
+        }
+    });
+
+    // The blocks, filled from the references and the meshes' corners.
+    R.blocks = AlignedArray<BvhBlock>(numBlocks, &o->blocksBlock);
+    if (R.blocks == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    R.numBlocks = numBlocks;
+    R.numLeaves = numLeaves;
+    auto fill = [&](const Part& p, uint64_t base) {
+        for (uint32_t k = 0; k < p.blocks; ++k) {
+            BvhBlock& blk = R.blocks[base + k];
+            std::memset(&blk, 0, sizeof blk);
+            for (uint32_t& f : blk.face) f = kBvhNoFace;
+        }
+        for (const LeafRef& l : p.leaves) {
+            BvhBlock& blk = R.blocks[base + l.block];
+            for (uint32_t j = 0; j < l.count; ++j) {
+                const uint32_t g = refs.idx[l.begin + j];
+                // The mesh whose numbers hold g: the last with Base <= g.
+                const BvhMesh* m =
+                    std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
+                                     [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
+                    1;
+                const _ZK_LFACE& t = m->Faces[g - m->Base];
+                const int32_t v[3] = {t.i0, t.i1, t.i2};
+                float lmax = 0, cmax = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const _ZK_VEC3D_F32& q = m->Positions[v[c]];
+                    const float x[3] = {q.x, q.y, q.z};
+                    for (int a = 0; a < 3; ++a) {
+                        blk.p[c][a][l.lane + j] = x[a];
+                        cmax = std::max(cmax, std::fabs(x[a]));
+                    }
+                }
+                for (int c = 1; c < 3; ++c)
+                    for (int a = 0; a < 3; ++a)
+                        lmax = std::max(
+                            lmax, std::fabs(blk.p[c][a][l.lane + j] - blk.p[0][a][l.lane + j]));
+                const bool force = cmax > kBvhFloatRange || lmax < kBvhTinyEdge;
+                blk.face[l.lane + j] = g | (force ? kBvhForceExact : 0u);
+            }
+        }
+    };
+    fill(top, 0);
+    ParallelFor(parts.size(), 1, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) fill(parts[i], blockBase[i]);
+    });
+    return ZK_CSPACE_OK;
+}
+
+} // namespace
+
+const BvhRecord* BvhRecordOf(const HZK_CSPACE_BVH__* bvh) {
+    if (ZK_IsInvalidHandle_(bvh, kBvhKey)) return nullptr;
+    return static_cast<const BvhRecord*>(ZK_GetResource_(bvh));
+}
+
+} // namespace torvane::render
+
+using namespace torvane::render;
+
+extern "C" {
+
+int32_t ZK_CSpaceBVH_Create_f64(HZK_CSPACE_BVH__** out, const _ZK_MESH_RAW_F32* items,
+                                uint32_t count, uint32_t threads) {
+    if (out == nullptr) return ZK_CSPACE_E_ARG;
+    *out = nullptr;
+    if (items == nullptr && count > 0) return ZK_CSPACE_E_ARG;
+    auto* o = static_cast<Owned*>(ZK_MAlloc(sizeof(Owned)));
+    if (o == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
+    std::memset(o, 0, sizeof *o);
+    void* handle = ZK_ZeroResource_(&o->rec, kBvhKey);
+    int32_t rc;
+    try {
+        if (threads == 0) threads = torvane::ParallelFor_DefaultThreads();
+        torvane::TWorkerPoolScope pool(threads);
+        rc = Build(o, items, count, threads);
+    } catch (const std::bad_alloc&) {
+        rc = ZK_CSPACE_BVH_E_ALLOC;
+    }
+    if (rc != ZK_CSPACE_OK) {
+        FreeOwned(o);
+        return rc;
+    }
+    *out = static_cast<HZK_CSPACE_BVH__*>(handle);
+    return ZK_CSPACE_OK;
+}
+
+int32_t ZK_CSpaceBVH_Release_f64(HZK_CSPACE_BVH__* bvh) {
+    if (bvh == nullptr) return ZK_CSPACE_OK;
+    Owned* o = OwnedOf(bvh);
+    if (o == nullptr) return ZK_CSPACE_E_ARG;
+    o->rec.Key = 0; // a stale handle is refused from now on
+    FreeOwned(o);
+    return ZK_CSPACE_OK;
+}
+
+int32_t ZK_CSpaceBVH_GetFaceFrame_f64(const HZK_CSPACE_BVH__* bvh, _ZK_FACE_INDEX face,
+                                      _ZK_MAT4X4_F64* outFrame, _ZK_MAT4X4_F64* outFrameInv) {
+    const BvhRecord* R = BvhRecordOf(bvh);
+    if (R == nullptr) return ZK_CSPACE_E_ARG;
+    const uint32_t m = MeshOf(face), f = FaceOf(face);
+    if (face < 0 || m >= R->numMeshes) return ZK_CSPACE_BVH_E_FACE;
+    const BvhMesh& e = R->meshes[m];
+    if (f >= e.NumFaces || e.Positions == nullptr || e.Faces == nullptr)
+        return ZK_CSPACE_BVH_E_FACE;
+    const _ZK_LFACE& t = e.Faces[f];
+    auto in = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < e.NumVerts; };
+    if (!in(t.i0) || !in(t.i1) || !in(t.i2)) return ZK_CSPACE_BVH_E_FACE;
+    // The build's rule for the stored matrices (zk_cspace_build.cpp).
+    _ZK_MAT4X4_F64 M, inv;
+    FaceMatrix<double>(&M, e.Positions[t.i0], e.Positions[t.i1], e.Positions[t.i2]);
+    const double det = hx3d::HX3DMatrix4x4Determinant(&M);
+    if (det != 0.0) // a NaN determinant counts as not zero
+        hx3d::HX3DMatrix4x4Inverse_ByInvDet(&inv, &M, 1.0 / det);
+    else
+        hx3d::HX3DMatrix4x4Identity(&inv);
+    if (outFrame != nullptr) *outFrame = M;
+    if (outFrameInv != nullptr) *outFrameInv = inv;
+    return ZK_CSPACE_OK;
+}
+
+int32_t ZK_CSpaceBVH_GetStats(const HZK_CSPACE_BVH__* bvh, _ZK_CSPACE_BVH_STATS* out) {
+    const BvhRecord* R = BvhRecordOf(bvh);
+    if (R == nullptr || out == nullptr) return ZK_CSPACE_E_ARG;
+    out->Triangles = R->numTriangles;
+    out->Nodes = R->numNodes;
+    out->Leaves = R->numLeaves;
+    out->Blocks = R->numBlocks;
+    out->Bytes = sizeof(Owned) + sizeof(BvhMesh) * R->numMeshes + sizeof(BvhNode) * R->numNodes +
+                 sizeof(BvhBlock) * R->numBlocks;
+    out->Depth = R->depth;
+    return ZK_CSPACE_OK;
+}
+
+const char* ZK_CSpaceBVH_StatusString(int32_t code) {
+    switch (code) {
+    case ZK_CSPACE_OK: return "OK";
+    case ZK_CSPACE_E_ARG: return "Invalid handle or null argument";
+    case ZK_CSPACE_BVH_E_FACE: return "Face index outside the meshes";
+    case ZK_CSPACE_BVH_E_ALLOC: return "Out of memory";
+    case ZK_CSPACE_BVH_E_SIZE: return "Too many triangles";
+    default: return "Unknown status";
+    }
+}
+
+} // extern "C"
