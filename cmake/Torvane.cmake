@@ -22,8 +22,8 @@ function(torvane_library name)
         list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
     endif()
     if(NOT sources)
-        # A folder whose code has not arrived yet: an empty interface library
-        # keeps the targets that depend on it linkable.
+        # Headers only (or a folder whose code has not arrived yet): an
+        # interface library carries the include root and the dependencies.
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})

@@ -99,6 +99,34 @@ inline _ZK_VEC3D_F32* HX3DVec3TransformNormal4x4(_ZK_VEC3D_F32* o, const _ZK_VEC
                                                  const _ZK_MAT4X4_F32* m) {
     return hx3d::HX3DVec3TransformNormal4x4_f32(o, v, m);
 }
+inline _ZK_VEC3D_F64* HX3DVec3SetVal(_ZK_VEC3D_F64* o, double x, double y, double z) {
+    return hx3d::HX3DVec3SetVal_f64(o, x, y, z);
+}
+inline _ZK_VEC3D_F32* HX3DVec3SetVal(_ZK_VEC3D_F32* o, float x, float y, float z) {
+    return hx3d::HX3DVec3SetVal_f32(o, x, y, z);
+}
+inline double HX3DVec3Distance(const _ZK_VEC3D_F64* a, const _ZK_VEC3D_F64* b) {
+    return hx3d::HX3DVec3Distance_f64(a, b);
+}
+inline float HX3DVec3Distance(const _ZK_VEC3D_F32* a, const _ZK_VEC3D_F32* b) {
+    return hx3d::HX3DVec3Distance_f32(a, b);
+}
+inline _ZK_VEC3D_F64* HX3DVec3NormalBetween(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* a,
+                                            const _ZK_VEC3D_F64* b) {
+    return hx3d::HX3DVec3NormalBetween_f64(o, a, b);
+}
+inline _ZK_VEC3D_F32* HX3DVec3NormalBetween(_ZK_VEC3D_F32* o, const _ZK_VEC3D_F32* a,
+                                            const _ZK_VEC3D_F32* b) {
+    return hx3d::HX3DVec3NormalBetween_f32(o, a, b);
+}
+inline _ZK_VEC3D_F64* HX3DVec3MoveXYZ(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* v, double dx,
+                                      double dy, double dz) {
+    return hx3d::HX3DVec3MoveXYZ_f64(o, v, dx, dy, dz);
+}
+inline _ZK_VEC3D_F32* HX3DVec3MoveXYZ(_ZK_VEC3D_F32* o, const _ZK_VEC3D_F32* v, float dx, float dy,
+                                      float dz) {
+    return hx3d::HX3DVec3MoveXYZ_f32(o, v, dx, dy, dz);
+}
 
 // ---- Matrices ----
 
@@ -137,6 +165,25 @@ inline _ZK_MAT4X4_F64* HX3DMatrix4x4Inverse(_ZK_MAT4X4_F64* o, double* det,
 inline _ZK_MAT4X4_F32* HX3DMatrix4x4Inverse(_ZK_MAT4X4_F32* o, float* det,
                                             const _ZK_MAT4X4_F32* m) {
     return hx3d::HX3DMatrix4x4Inverse_f32(o, det, m);
+}
+inline _ZK_MAT4X4_F64* HX3DMatrix4x4Translation(_ZK_MAT4X4_F64* o, double tx, double ty,
+                                                double tz) {
+    return hx3d::HX3DMatrix4x4Translation_f64(o, tx, ty, tz);
+}
+inline _ZK_MAT4X4_F32* HX3DMatrix4x4Translation(_ZK_MAT4X4_F32* o, float tx, float ty, float tz) {
+    return hx3d::HX3DMatrix4x4Translation_f32(o, tx, ty, tz);
+}
+inline _ZK_MAT4X4_F64* HX3DMatrix4x4RotationX(_ZK_MAT4X4_F64* o, double a) {
+    return hx3d::HX3DMatrix4x4RotationX_f64(o, a);
+}
+inline _ZK_MAT4X4_F32* HX3DMatrix4x4RotationX(_ZK_MAT4X4_F32* o, float a) {
+    return hx3d::HX3DMatrix4x4RotationX_f32(o, a);
+}
+inline _ZK_MAT4X4_F64* HX3DMatrix4x4RotationZ(_ZK_MAT4X4_F64* o, double a) {
+    return hx3d::HX3DMatrix4x4RotationZ_f64(o, a);
+}
+inline _ZK_MAT4X4_F32* HX3DMatrix4x4RotationZ(_ZK_MAT4X4_F32* o, float a) {
+    return hx3d::HX3DMatrix4x4RotationZ_f32(o, a);
 }
 
 // ---- Geometric queries ----

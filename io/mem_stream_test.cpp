@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "foundation/zk_handle.h"
-#include "render/alloc_limit_testutil.h"
+#include "testing/alloc_limit.h"
+
+namespace torvane::io::test {
 
 namespace {
 
@@ -291,3 +293,5 @@ TEST_F(MemStreamFiles, SavingAnEmptyStreamMakesAnEmptyFile) {
     ASSERT_EQ(MemStream_SaveToFileA(s, Path("empty.bin").c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(Path("empty.bin")), 0u);
 }
+
+} // namespace torvane::io::test

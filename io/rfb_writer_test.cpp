@@ -11,7 +11,9 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/renderer_testutil.h"
+#include "testing/render_fakes.h"
+
+namespace torvane::io::test {
 
 namespace {
 
@@ -121,3 +123,5 @@ TEST_F(RfbWriter, AFailureReachesTheUserAndLeavesNoFile) {
 }
 
 } // namespace
+
+} // namespace torvane::io::test

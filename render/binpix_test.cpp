@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/alloc_limit_testutil.h"
 #include "render/binpix_internal.h"
+#include "testing/alloc_limit.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/platform_headless.h"
-#include "render/alloc_limit_testutil.h"
-#include "render/render_scene_testutil.h"
-#include "render/renderer_testutil.h"
+#include "testing/alloc_limit.h"
+#include "testing/render_fakes.h"
+#include "testing/render_scene.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "foundation/zk_irand.h"
 #include "render/renderer.h"
-#include "render/renderer_testutil.h"
-#include "render/shading_world_testutil.h"
+#include "testing/render_fakes.h"
+#include "testing/shading_world.h"
 
 using shading_test::MakeMaterial;
 using shading_test::MakeMatte;

@@ -7,10 +7,10 @@
 #include <tuple>
 
 #include "foundation/zk_color.h"
-#include "render/alloc_limit_testutil.h"
 #include "render/renderer_internal.h"
-#include "render/renderer_testutil.h"
 #include "render/zk_msampler_filters.h"
+#include "testing/alloc_limit.h"
+#include "testing/render_fakes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_irand.h"
-#include "render/shading_testutil.h"
+#include "testing/shading_world.h"
 
 using shading_test::MakeFaceFrame;
 using shading_test::MakeTriangles;

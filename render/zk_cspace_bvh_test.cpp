@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "render/alloc_limit_testutil.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_bvh_internal.h"
 #include "render/zk_cspace_core_internal.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
+#include "testing/alloc_limit.h"
 
 namespace torvane::render::test {
 namespace {

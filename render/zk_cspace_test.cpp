@@ -14,11 +14,11 @@
 
 #include "foundation/hx3d.h"
 #include "foundation/hx3d_geom.h"
-#include "render/alloc_limit_testutil.h"
 #include "render/zk_cspace_boxtest_internal.h"
 #include "render/zk_cspace_geom_internal.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
+#include "testing/alloc_limit.h"
 
 namespace torvane::render::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_handle.h"
-#include "render/alloc_limit_testutil.h"
 #include "render/zk_mesh_internal.h"
+#include "testing/alloc_limit.h"
 
 // Comparisons and printing for the C value types (internal linkage: other
 // test files may define their own).

@@ -10,13 +10,13 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
-#include "render/renderer_testutil.h"
-#include "render/shading_blocks_testutil.h"
 #include "render/zk_cspace.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
 #include "scene/light_plane.h"
 #include "scene/scene3d.h"
+#include "testing/render_fakes.h"
+#include "testing/shading_world.h"
 
 namespace {
 

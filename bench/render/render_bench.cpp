@@ -2,8 +2,8 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/render_scene_testutil.h"
 #include "render/renderer.h"
+#include "testing/render_scene.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/render_scene_testutil.h"
-#include "render/renderer_testutil.h"
+#include "testing/render_fakes.h"
+#include "testing/render_scene.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
-#include "render/renderer_testutil.h"
-#include "render/shading_world_testutil.h"
+#include "testing/headless_platform.h"
+#include "testing/render_fakes.h"
+#include "testing/shading_world.h"
 
 using shading_test::MakeMatte;
 using shading_test::MakeSquare;

@@ -1,9 +1,9 @@
-// Test helpers for the renderer and the render manager: a block shading that
-// follows the real one's protocol with colours fixed by the cell, a renderer
-// whose pixels come from a function, a manager that records what it is
-// asked, and a platform with a chosen processor count.
-#ifndef TORVANE_RENDER_RENDERER_TESTUTIL_H
-#define TORVANE_RENDER_RENDERER_TESTUTIL_H
+// Test stand-ins for the renderer and the render manager: a block shading
+// that follows the real one's protocol with colours fixed by the cell, a
+// renderer whose pixels come from a function, and a manager that records what
+// it is asked.
+#ifndef TORVANE_TESTING_RENDER_FAKES_H
+#define TORVANE_TESTING_RENDER_FAKES_H
 
 #include <atomic>
 #include <cstdint>
@@ -11,9 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/platform_headless.h"
 #include "render/render_interfaces.h"
+#include "render/render_settings.h"
 #include "render/zk_msampler.h"
 
 namespace render_test {
@@ -109,30 +108,6 @@ public:
     std::atomic<uint64_t> Checks{0};
     std::atomic<int32_t> Going{1};
     uint64_t StopAfter = 0;
-};
-
-// Installs a headless platform that reports count logical processors while
-// it lives.
-class TProcessorCountScope {
-public:
-    explicit TProcessorCountScope(uint32_t count) : Platform(count) {
-        Platform.SetEcho(false);
-        TPlatform::Set(&Platform);
-    }
-    ~TProcessorCountScope() { TPlatform::Set(nullptr); }
-    TProcessorCountScope(const TProcessorCountScope&) = delete;
-    TProcessorCountScope& operator=(const TProcessorCountScope&) = delete;
-
-private:
-    class TCountedPlatform final : public TPlatformHeadless {
-    public:
-        explicit TCountedPlatform(uint32_t n) : N(n) {}
-        uint32_t System_GetProcessorCount() override { return N; }
-
-    private:
-        uint32_t N;
-    };
-    TCountedPlatform Platform;
 };
 
 // The main window's settings with another image size and sample count.

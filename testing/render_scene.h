@@ -2,8 +2,8 @@
 // above, under a sky light, behind the _I_SCENE3D interface. It counts its
 // render scenes, can hold the render thread inside ReleaseRenderScene, and
 // edits its material the way the material editor does.
-#ifndef TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
-#define TORVANE_RENDER_RENDER_SCENE_TESTUTIL_H
+#ifndef TORVANE_TESTING_RENDER_SCENE_H
+#define TORVANE_TESTING_RENDER_SCENE_H
 
 #include <atomic>
 #include <condition_variable>

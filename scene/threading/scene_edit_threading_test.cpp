@@ -9,13 +9,13 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
-#include "render/renderer_testutil.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
 #include "scene/geom_sphere.h"
 #include "scene/light_plane.h"
 #include "scene/scene3d.h"
+#include "testing/render_fakes.h"
 
 namespace {
 

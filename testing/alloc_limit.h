@@ -1,8 +1,8 @@
 // Test helper: makes memory allocations fail for a while by capping the
 // process's address space, so tests can drive the out-of-memory paths of the
 // C libraries without a hook in production code.
-#ifndef TORVANE_RENDER_ALLOC_LIMIT_TESTUTIL_H
-#define TORVANE_RENDER_ALLOC_LIMIT_TESTUTIL_H
+#ifndef TORVANE_TESTING_ALLOC_LIMIT_H
+#define TORVANE_TESTING_ALLOC_LIMIT_H
 
 #include <sys/resource.h>
 #include <unistd.h>
