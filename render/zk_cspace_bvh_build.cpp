@@ -22,10 +22,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "foundation/zk_check.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
@@ -309,55 +305,73 @@ BvhNode MakeNode(const Range ch[kBvhWidth], int n) {
     return node;
 }
 
-// A leaf waiting for its block: its references, the node slot that points at
-// it, and where packing put it.
+// A leaf waiting for its block: its first reference, its count, and the
+// node slot that points at it (whose leaf word tells block and lane once
+// the leaves are packed).
 struct LeafRef {
-    uint32_t begin, count;
-    uint32_t node, slot;
-    uint32_t block = 0, lane = 0;
-};
+    uint32_t begin;
+    uint32_t packed; // node (bits 5-31), slot (2-4), count - 1 (0-1)
 
-// Nodes and leaves of one part of the tree, numbered from 0.
+    LeafRef(uint32_t b, uint32_t count, uint32_t node, uint32_t slot)
+        : begin(b), packed(node << 5 | slot << 2 | (count - 1)) {}
+    uint32_t Count() const { return (packed & 3u) + 1; }
+    uint32_t Slot() const { return (packed >> 2) & 7u; }
+    uint32_t Node() const { return packed >> 5; }
+};
+static_assert(kBvhWidth <= 8 && kBvhLeafMax == 4);
+
+// The nodes and leaves of one subtree, numbered from 0, in storage the
+// building thread did not allocate: its allocations would stay with that
+// thread's heap after the build. A subtree over c > 4 references has at
+// most 8c/35 + 1 nodes (every node holds more than four triangles, and one
+// with fewer than eight children has only leaves) and at most c leaves.
 struct Part {
-    std::vector<BvhNode> nodes;
-    std::vector<LeafRef> leaves;
+    BvhNode* nodes = nullptr;
+    uint32_t numNodes = 0, capNodes = 0;
+    LeafRef* leaves = nullptr;
+    uint32_t numLeaves = 0, capLeaves = 0;
     uint32_t blocks = 0;
     uint32_t depth = 0;
+
+    static uint32_t NodeBound(uint32_t c) { return static_cast<uint32_t>(8ull * c / 35) + 2; }
 };
 
-void BuildSubtree(const Refs& refs, const Range& r, uint32_t depth, Part* out) {
+// Builds the subtree over r into p; false if p's storage ran out (the
+// bounds above make that impossible).
+bool BuildSubtree(const Refs& refs, const Range& r, uint32_t depth, Part* p) {
     Range ch[kBvhWidth];
     const int n = OpenNode(refs, r, depth, false, ch);
-    const uint32_t me = static_cast<uint32_t>(out->nodes.size());
-    out->nodes.push_back(MakeNode(ch, n));
-    out->depth = std::max(out->depth, depth + 1);
+    if (p->numNodes == p->capNodes) return false;
+    const uint32_t me = p->numNodes++;
+    p->nodes[me] = MakeNode(ch, n);
+    p->depth = std::max(p->depth, depth + 1);
     for (int c = 0; c < n; ++c) {
         if (ch[c].Count() <= kBvhLeafMax) {
-            out->leaves.push_back({ch[c].begin, ch[c].Count(), me, static_cast<uint32_t>(c)});
+            if (p->numLeaves == p->capLeaves) return false;
+            p->leaves[p->numLeaves++] = LeafRef(ch[c].begin, ch[c].Count(), me, c);
             continue;
         }
-        const uint32_t sub = static_cast<uint32_t>(out->nodes.size());
-        BuildSubtree(refs, ch[c], depth + 1, out);
-        out->nodes[me].child[c] = sub;
+        const uint32_t sub = p->numNodes;
+        if (!BuildSubtree(refs, ch[c], depth + 1, p)) return false;
+        p->nodes[me].child[c] = sub;
     }
+    return true;
 }
 
-// Consecutive leaves share a block while they fit in its free lanes.
-void PackLeaves(Part* p) {
+// Consecutive leaves share a block while they fit in its free lanes; each
+// leaf's word goes into its slot. Returns the number of blocks.
+uint32_t PackLeaves(BvhNode* nodes, const LeafRef* leaves, size_t n) {
     uint32_t block = 0, used = 0;
-    bool any = false;
-    for (LeafRef& l : p->leaves) {
-        if (any && used + l.count > 4) {
+    for (size_t i = 0; i < n; ++i) {
+        const LeafRef& l = leaves[i];
+        if (i > 0 && used + l.Count() > 4) {
             ++block;
             used = 0;
         }
-        any = true;
-        l.block = block;
-        l.lane = used;
-        used += l.count;
-        p->nodes[l.node].child[l.slot] = BvhLeafWord(block, l.lane, l.count);
+        nodes[l.Node()].child[l.Slot()] = BvhLeafWord(block, used, l.Count());
+        used += l.Count();
     }
-    p->blocks = any ? block + 1 : 0;
+    return n > 0 ? block + 1 : 0;
 }
 
 // A node of the top of the tree waiting to be opened, and where it hangs.
@@ -398,16 +412,10 @@ struct FaceChunk {
 
 template <typename E>
 E* AlignedArray(uint64_t n, void** block) {
-    const size_t bytes = sizeof(E) * n;
-    const size_t align = bytes >= (size_t(8) << 20) ? (size_t(2) << 20) : alignof(E);
-    *block = ZK_MAlloc(bytes + align);
+    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
     if (*block == nullptr) return nullptr;
     const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    E* a = reinterpret_cast<E*>((p + align - 1) & ~uintptr_t{align - 1});
-#if defined(__linux__)
-    if (align > alignof(E)) madvise(a, bytes & ~((size_t(2) << 20) - 1), MADV_HUGEPAGE);
-#endif
-    return a;
+    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
 }
 
 // What the record owns, with the allocations behind the aligned arrays.
@@ -546,7 +554,9 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     for (int k = 0; k < 3; ++k)
         R.extent = std::max(R.extent, root.bounds.hi[k] - root.bounds.lo[k]);
 
-    Part top;
+    std::vector<BvhNode> topNodes;
+    std::vector<LeafRef> topLeaves;
+    uint32_t topDepth = 0;
     std::vector<Pending> tasks;
     std::vector<Pending> frontier{{root, 0, kNone, 0}};
     std::atomic<bool> failed{false};
@@ -572,15 +582,15 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
         std::vector<Pending> next;
         for (size_t i = 0; i < frontier.size(); ++i) {
             const Pending& p = frontier[i];
-            const uint32_t me = static_cast<uint32_t>(top.nodes.size());
-            top.nodes.push_back(MakeNode(opened[i].ch, opened[i].n));
-            top.depth = std::max(top.depth, p.depth + 1);
-            if (p.parent != kNone) top.nodes[p.parent].child[p.slot] = me;
+            const uint32_t me = static_cast<uint32_t>(topNodes.size());
+            topNodes.push_back(MakeNode(opened[i].ch, opened[i].n));
+            topDepth = std::max(topDepth, p.depth + 1);
+            if (p.parent != kNone) topNodes[p.parent].child[p.slot] = me;
             for (int c = 0; c < opened[i].n; ++c) {
                 const Range& r = opened[i].ch[c];
                 const uint32_t slot = static_cast<uint32_t>(c);
                 if (r.Count() <= kBvhLeafMax)
-                    top.leaves.push_back({r.begin, r.Count(), me, slot});
+                    topLeaves.push_back(LeafRef(r.begin, r.Count(), me, slot));
                 else if (r.Count() <= kTaskSize)
                     tasks.push_back({r, p.depth + 1, me, slot});
                 else
@@ -590,47 +600,71 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
         frontier.swap(next);
     }
 
-    // The subtrees below the top, one per thread at a time.
+    // The subtrees below the top, one per thread at a time, into storage
+    // made here.
     std::vector<Part> parts(tasks.size());
+    uint64_t capNodes = 0, capLeaves = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        parts[i].capNodes = Part::NodeBound(tasks[i].r.Count());
+        parts[i].capLeaves = tasks[i].r.Count();
+        capNodes += parts[i].capNodes;
+        capLeaves += parts[i].capLeaves;
+    }
+    void* scratchNodesBlock = nullptr;
+    Temp<LeafRef> scratchLeaves(capLeaves);
+    BvhNode* scratchNodes = AlignedArray<BvhNode>(capNodes, &scratchNodesBlock);
+    struct FreeScratch {
+        void** block;
+        ~FreeScratch() { ZK_MFree(*block); }
+    } freeScratch{&scratchNodesBlock};
+    if ((capNodes > 0 && scratchNodes == nullptr) || (capLeaves > 0 && scratchLeaves.p == nullptr))
+        return ZK_CSPACE_BVH_E_ALLOC;
+    for (size_t i = 0, n = 0, l = 0; i < parts.size(); ++i) {
+        parts[i].nodes = scratchNodes + n;
+        parts[i].leaves = scratchLeaves.p + l;
+        n += parts[i].capNodes;
+        l += parts[i].capLeaves;
+    }
     ParallelFor(tasks.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i) {
-            try {
-                BuildSubtree(refs, tasks[i].r, tasks[i].depth, &parts[i]);
-                PackLeaves(&parts[i]);
-            } catch (const std::bad_alloc&) {
+            Part& p = parts[i];
+            if (!BuildSubtree(refs, tasks[i].r, tasks[i].depth, &p)) {
                 failed.store(true, std::memory_order_relaxed);
+                continue;
             }
+            p.blocks = PackLeaves(p.nodes, p.leaves, p.numLeaves);
         }
     });
+    TORVANE_DCHECK(!failed.load());
     if (failed.load()) return ZK_CSPACE_BVH_E_ALLOC;
-    PackLeaves(&top);
+    const uint32_t topBlocks = PackLeaves(topNodes.data(), topLeaves.data(), topLeaves.size());
     boxes.Free();
 
     // Numbers: the top's nodes and blocks first, then each part's in turn.
     std::vector<uint64_t> nodeBase(parts.size()), blockBase(parts.size());
-    uint64_t numNodes = top.nodes.size(), numBlocks = top.blocks, numLeaves = top.leaves.size();
-    R.depth = top.depth;
+    uint64_t numNodes = topNodes.size(), numBlocks = topBlocks, numLeaves = topLeaves.size();
+    R.depth = topDepth;
     for (size_t i = 0; i < parts.size(); ++i) {
         nodeBase[i] = numNodes;
         blockBase[i] = numBlocks;
-        numNodes += parts[i].nodes.size();
+        numNodes += parts[i].numNodes;
         numBlocks += parts[i].blocks;
-        numLeaves += parts[i].leaves.size();
+        numLeaves += parts[i].numLeaves;
         R.depth = std::max(R.depth, parts[i].depth);
     }
     if (numNodes >= kBvhLeafBit || numBlocks >= kBvhMaxBlocks) return ZK_CSPACE_BVH_E_SIZE;
     for (size_t i = 0; i < tasks.size(); ++i)
-        top.nodes[tasks[i].parent].child[tasks[i].slot] = static_cast<uint32_t>(nodeBase[i]);
+        topNodes[tasks[i].parent].child[tasks[i].slot] = static_cast<uint32_t>(nodeBase[i]);
 
     R.nodes = AlignedArray<BvhNode>(numNodes, &o->nodesBlock);
     if (R.nodes == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
     R.numNodes = numNodes;
-    std::copy(top.nodes.begin(), top.nodes.end(), R.nodes);
-    std::vector<BvhNode>().swap(top.nodes);
+    std::copy(topNodes.begin(), topNodes.end(), R.nodes);
+    std::vector<BvhNode>().swap(topNodes);
     ParallelFor(parts.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i) {
             BvhNode* dst = R.nodes + nodeBase[i];
-            for (size_t n = 0; n < parts[i].nodes.size(); ++n) {
+            for (uint32_t n = 0; n < parts[i].numNodes; ++n) {
                 BvhNode node = parts[i].nodes[n];
                 for (uint32_t& w : node.child) {
                     if (w == kBvhEmpty) continue;
@@ -638,24 +672,31 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
                 }
                 dst[n] = node;
             }
-            std::vector<BvhNode>().swap(parts[i].nodes);
         }
     });
+    ZK_MFree(scratchNodesBlock);
+    scratchNodesBlock = nullptr;
 
     // The blocks, filled from the references and the meshes' corners.
     R.blocks = AlignedArray<BvhBlock>(numBlocks, &o->blocksBlock);
     if (R.blocks == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
     R.numBlocks = numBlocks;
     R.numLeaves = numLeaves;
-    auto fill = [&](const Part& p, uint64_t base) {
-        for (uint32_t k = 0; k < p.blocks; ++k) {
-            BvhBlock& blk = R.blocks[base + k];
+    // The leaves of one part: their nodes from nodeBase on, their blocks
+    // from blockBase on.
+    auto fill = [&](const LeafRef* leaves, size_t n, uint64_t nodeBase, uint64_t blockBase,
+                    uint32_t blocks) {
+        for (uint32_t k = 0; k < blocks; ++k) {
+            BvhBlock& blk = R.blocks[blockBase + k];
             std::memset(&blk, 0, sizeof blk);
             for (uint32_t& f : blk.face) f = kBvhNoFace;
         }
-        for (const LeafRef& l : p.leaves) {
-            BvhBlock& blk = R.blocks[base + l.block];
-            for (uint32_t j = 0; j < l.count; ++j) {
+        for (size_t i = 0; i < n; ++i) {
+            const LeafRef& l = leaves[i];
+            const uint32_t word = R.nodes[nodeBase + l.Node()].child[l.Slot()];
+            BvhBlock& blk = R.blocks[BvhLeafBlock(word)];
+            const uint32_t lane = BvhLeafLane(word);
+            for (uint32_t j = 0; j < l.Count(); ++j) {
                 const uint32_t g = refs.idx[l.begin + j];
                 // The mesh whose numbers hold g: the last with Base <= g.
                 const BvhMesh* m =
@@ -669,22 +710,23 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
                     const _ZK_VEC3D_F32& q = m->Positions[v[c]];
                     const float x[3] = {q.x, q.y, q.z};
                     for (int a = 0; a < 3; ++a) {
-                        blk.p[c][a][l.lane + j] = x[a];
+                        blk.p[c][a][lane + j] = x[a];
                         cmax = std::max(cmax, std::fabs(x[a]));
                     }
                 }
                 for (int c = 1; c < 3; ++c)
                     for (int a = 0; a < 3; ++a)
-                        lmax = std::max(
-                            lmax, std::fabs(blk.p[c][a][l.lane + j] - blk.p[0][a][l.lane + j]));
+                        lmax = std::max(lmax,
+                                        std::fabs(blk.p[c][a][lane + j] - blk.p[0][a][lane + j]));
                 const bool force = cmax > kBvhFloatRange || lmax < kBvhTinyEdge;
-                blk.face[l.lane + j] = g | (force ? kBvhForceExact : 0u);
+                blk.face[lane + j] = g | (force ? kBvhForceExact : 0u);
             }
         }
     };
-    fill(top, 0);
+    fill(topLeaves.data(), topLeaves.size(), 0, 0, topBlocks);
     ParallelFor(parts.size(), 1, threads, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) fill(parts[i], blockBase[i]);
+        for (size_t i = b; i < e; ++i)
+            fill(parts[i].leaves, parts[i].numLeaves, nodeBase[i], blockBase[i], parts[i].blocks);
     });
     return ZK_CSPACE_OK;
 }
