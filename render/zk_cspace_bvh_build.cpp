@@ -22,6 +22,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "foundation/zk_check.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
@@ -49,18 +53,6 @@ struct Box {
     float lo[3], hi[3];
 
     static Box Empty() { return Box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}}; }
-    void Grow(const Box& b) {
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = b.lo[k] < lo[k] ? b.lo[k] : lo[k];
-            hi[k] = b.hi[k] > hi[k] ? b.hi[k] : hi[k];
-        }
-    }
-    void GrowPoint(const float p[3]) {
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = p[k] < lo[k] ? p[k] : lo[k];
-            hi[k] = p[k] > hi[k] ? p[k] : hi[k];
-        }
-    }
     // Half the surface area; 0 for an empty box.
     float HalfArea() const {
         const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
@@ -69,8 +61,45 @@ struct Box {
     }
 };
 
-inline void Centroid(const Box& b, float c[3]) {
-    for (int k = 0; k < 3; ++k) c[k] = (b.lo[k] + b.hi[k]) * 0.5f;
+// Boxes and points as four-lane values for the binning (lanes 0-2 the
+// axes; lane 3 carries nothing that is read).
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline F4 Min4(F4 a, F4 b) {
+    return a < b ? a : b;
+}
+inline F4 Max4(F4 a, F4 b) {
+    return a > b ? a : b;
+}
+
+struct Box4 {
+    F4 lo, hi;
+
+    static Box4 Empty() { return {F4{kInf, kInf, kInf, kInf}, F4{-kInf, -kInf, -kInf, -kInf}}; }
+    // A box's corners with two loads inside its 24 bytes.
+    static Box4 Of(const Box& b) {
+        static_assert(sizeof(Box) == 24);
+        const char* p = reinterpret_cast<const char*>(&b);
+        F4 lo, t;
+        std::memcpy(&lo, p, sizeof lo);   // lo0 lo1 lo2 hi0
+        std::memcpy(&t, p + 8, sizeof t); // lo2 hi0 hi1 hi2
+        return {lo, __builtin_shufflevector(t, t, 1, 2, 3, 0)};
+    }
+    void Grow(const Box4& b) {
+        lo = Min4(lo, b.lo);
+        hi = Max4(hi, b.hi);
+    }
+    void GrowPoint(F4 p) {
+        lo = Min4(lo, p);
+        hi = Max4(hi, p);
+    }
+    Box ToBox() const { return Box{{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}}; }
+    float HalfArea() const { return ToBox().HalfArea(); }
+};
+
+inline F4 Centroid(const Box4& b) {
+    return (b.lo + b.hi) * F4{0.5f, 0.5f, 0.5f, 0.5f};
 }
 
 // The references: a face number and its box, side by side in two arrays.
@@ -86,34 +115,35 @@ struct Range {
     uint32_t Count() const { return end - begin; }
 };
 
-// Bin of a centroid coordinate on one axis of a range's centroid box.
+// Bins of a centroid on the three axes of a range's centroid box: kBins
+// equal parts of each axis; NaN and values below go to bin 0, values above
+// to the last.
 struct Binner {
-    float lo[3], scale[3];
+    F4 lo, scale;
     explicit Binner(const Box& cb) {
+        lo = F4{cb.lo[0], cb.lo[1], cb.lo[2], 0};
+        scale = F4{0, 0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             const float ext = cb.hi[k] - cb.lo[k];
-            lo[k] = cb.lo[k];
             scale[k] = ext > 0 && std::isfinite(ext) ? static_cast<float>(kBins) / ext : 0.0f;
         }
     }
-    uint32_t Bin(float c, int k) const {
-        const float x = (c - lo[k]) * scale[k];
-        // NaN and negative values go to bin 0.
-        return x >= 1.0f ? (x < static_cast<float>(kBins) ? static_cast<uint32_t>(x) : kBins - 1)
-                         : 0u;
+    I4 Bins(F4 c) const {
+        const F4 zero{0, 0, 0, 0}, last = F4{1, 1, 1, 1} * static_cast<float>(kBins - 1);
+        const F4 x = (c - lo) * scale;
+        const F4 above = x > zero ? x : zero; // NaN fails the test too
+        return __builtin_convertvector(above < last ? above : last, I4);
     }
 };
 
 struct Bins {
-    Box box[3][kBins];
-    Box cbox[3][kBins];
+    Box4 box[3][kBins];
     uint32_t count[3][kBins];
 
     void Clear() {
         for (int k = 0; k < 3; ++k)
             for (uint32_t i = 0; i < kBins; ++i) {
-                box[k][i] = Box::Empty();
-                cbox[k][i] = Box::Empty();
+                box[k][i] = Box4::Empty();
                 count[k][i] = 0;
             }
     }
@@ -121,7 +151,6 @@ struct Bins {
         for (int k = 0; k < 3; ++k)
             for (uint32_t i = 0; i < kBins; ++i) {
                 box[k][i].Grow(o.box[k][i]);
-                cbox[k][i].Grow(o.cbox[k][i]);
                 count[k][i] += o.count[k][i];
             }
     }
@@ -129,13 +158,11 @@ struct Bins {
 
 void BinRefs(const Box* boxes, uint32_t b, uint32_t e, const Binner& bn, Bins* out) {
     for (uint32_t i = b; i < e; ++i) {
-        float c[3];
-        Centroid(boxes[i], c);
+        const Box4 x = Box4::Of(boxes[i]);
+        const I4 bin = bn.Bins(Centroid(x));
         for (int k = 0; k < 3; ++k) {
-            const uint32_t bin = bn.Bin(c[k], k);
-            out->box[k][bin].Grow(boxes[i]);
-            out->cbox[k][bin].GrowPoint(c);
-            ++out->count[k][bin];
+            out->box[k][bin[k]].Grow(x);
+            ++out->count[k][bin[k]];
         }
     }
 }
@@ -146,8 +173,7 @@ uint32_t Blocks(uint32_t n) {
 
 struct SplitChoice {
     int axis = -1;
-    uint32_t bin = 0; // references in bins below it go left
-    Box lb, lcb, rb, rcb;
+    int32_t bin = 0; // references in bins below it go left
     uint32_t nl = 0;
 };
 
@@ -157,35 +183,28 @@ SplitChoice BestSplit(const Bins& bins) {
     SplitChoice best;
     float bestCost = kInf;
     for (int k = 0; k < 3; ++k) {
-        Box rb[kBins], rcb[kBins];
+        float rArea[kBins];
         uint32_t rn[kBins];
-        Box accB = Box::Empty(), accC = Box::Empty();
-        uint32_t acc = 0;
+        Box4 acc = Box4::Empty();
+        uint32_t n = 0;
         for (uint32_t i = kBins; i-- > 0;) {
-            accB.Grow(bins.box[k][i]);
-            accC.Grow(bins.cbox[k][i]);
-            acc += bins.count[k][i];
-            rb[i] = accB;
-            rcb[i] = accC;
-            rn[i] = acc;
+            acc.Grow(bins.box[k][i]);
+            n += bins.count[k][i];
+            rArea[i] = acc.HalfArea();
+            rn[i] = n;
         }
-        Box lb = Box::Empty(), lcb = Box::Empty();
+        Box4 lb = Box4::Empty();
         uint32_t ln = 0;
         for (uint32_t i = 1; i < kBins; ++i) {
             lb.Grow(bins.box[k][i - 1]);
-            lcb.Grow(bins.cbox[k][i - 1]);
             ln += bins.count[k][i - 1];
             if (ln == 0 || rn[i] == 0) continue;
             const float cost = lb.HalfArea() * static_cast<float>(Blocks(ln)) +
-                               rb[i].HalfArea() * static_cast<float>(Blocks(rn[i]));
+                               rArea[i] * static_cast<float>(Blocks(rn[i]));
             if (cost < bestCost || best.axis < 0) {
                 bestCost = cost;
                 best.axis = k;
-                best.bin = i;
-                best.lb = lb;
-                best.lcb = lcb;
-                best.rb = rb[i];
-                best.rcb = rcb[i];
+                best.bin = static_cast<int32_t>(i);
                 best.nl = ln;
             }
         }
@@ -193,35 +212,53 @@ SplitChoice BestSplit(const Bins& bins) {
     return best;
 }
 
-// References whose centroid's bin on the axis lies below bin go to the front.
-uint32_t Partition(const Refs& refs, uint32_t b, uint32_t e, const Binner& bn, int axis,
-                   uint32_t bin) {
-    auto left = [&](uint32_t i) {
-        const Box& x = refs.box[i];
-        return bn.Bin((x.lo[axis] + x.hi[axis]) * 0.5f, axis) < bin;
-    };
-    uint32_t i = b, j = e;
+// Moves the references whose centroid's bin on the axis lies below bin to
+// the front and gives the two sides with their bounds.
+void Partition(const Refs& refs, const Range& r, const Binner& bn, int axis, int32_t bin,
+               Range* left, Range* right) {
+    Box4 lb = Box4::Empty(), lc = Box4::Empty(), rb = Box4::Empty(), rc = Box4::Empty();
+    uint32_t i = r.begin, j = r.end;
     for (;;) {
-        while (i < j && left(i)) ++i;
-        while (i < j && !left(j - 1)) --j;
+        while (i < j) {
+            const Box4 x = Box4::Of(refs.box[i]);
+            const F4 c = Centroid(x);
+            if (bn.Bins(c)[axis] >= bin) break;
+            lb.Grow(x);
+            lc.GrowPoint(c);
+            ++i;
+        }
+        while (i < j) {
+            const Box4 x = Box4::Of(refs.box[j - 1]);
+            const F4 c = Centroid(x);
+            if (bn.Bins(c)[axis] < bin) break;
+            rb.Grow(x);
+            rc.GrowPoint(c);
+            --j;
+        }
         if (i >= j) break;
+        // Reference i belongs right and j - 1 left.
         std::swap(refs.idx[i], refs.idx[j - 1]);
         std::swap(refs.box[i], refs.box[j - 1]);
+        const Box4 a = Box4::Of(refs.box[i]), b = Box4::Of(refs.box[j - 1]);
+        lb.Grow(a);
+        lc.GrowPoint(Centroid(a));
+        rb.Grow(b);
+        rc.GrowPoint(Centroid(b));
         ++i;
         --j;
     }
-    return i;
+    *left = Range{r.begin, i, lb.ToBox(), lc.ToBox()};
+    *right = Range{i, r.end, rb.ToBox(), rc.ToBox()};
 }
 
 Range BoundsOf(const Refs& refs, uint32_t b, uint32_t e) {
-    Range r{b, e, Box::Empty(), Box::Empty()};
+    Box4 bounds = Box4::Empty(), cb = Box4::Empty();
     for (uint32_t i = b; i < e; ++i) {
-        float c[3];
-        Centroid(refs.box[i], c);
-        r.bounds.Grow(refs.box[i]);
-        r.cbounds.GrowPoint(c);
+        const Box4 x = Box4::Of(refs.box[i]);
+        bounds.Grow(x);
+        cb.GrowPoint(Centroid(x));
     }
-    return r;
+    return Range{b, e, bounds.ToBox(), cb.ToBox()};
 }
 
 // Splits r (more than one reference) in two non-empty ranges.
@@ -257,10 +294,8 @@ void SplitRange(const Refs& refs, const Range& r, uint32_t depth, bool parallel,
         *right = BoundsOf(refs, mid, r.end);
         return;
     }
-    const uint32_t mid = Partition(refs, r.begin, r.end, bn, s.axis, s.bin);
-    TORVANE_DCHECK(mid - r.begin == s.nl);
-    *left = Range{r.begin, mid, s.lb, s.lcb};
-    *right = Range{mid, r.end, s.rb, s.rcb};
+    Partition(refs, r, bn, s.axis, s.bin, left, right);
+    TORVANE_DCHECK(left->Count() == s.nl);
 }
 
 // The children of a node over r: up to kBvhWidth ranges, made by splitting the
@@ -412,10 +447,16 @@ struct FaceChunk {
 
 template <typename E>
 E* AlignedArray(uint64_t n, void** block) {
-    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
+    const size_t bytes = sizeof(E) * n;
+    const size_t align = bytes >= (size_t(8) << 20) ? (size_t(2) << 20) : alignof(E);
+    *block = ZK_MAlloc(bytes + align);
     if (*block == nullptr) return nullptr;
     const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
+    E* a = reinterpret_cast<E*>((p + align - 1) & ~uintptr_t{align - 1});
+#if defined(__linux__)
+    if (align > alignof(E)) madvise(a, bytes & ~((size_t(2) << 20) - 1), MADV_HUGEPAGE);
+#endif
+    return a;
 }
 
 // What the record owns, with the allocations behind the aligned arrays.
@@ -519,8 +560,11 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
                 Box bx = Box::Empty();
                 for (int32_t v : {t.i0, t.i1, t.i2}) {
                     const float p[3] = {m.Positions[v].x, m.Positions[v].y, m.Positions[v].z};
-                    bx.GrowPoint(p);
-                    for (float x : p) vmax = std::max(vmax, std::fabs(x));
+                    for (int a = 0; a < 3; ++a) {
+                        bx.lo[a] = std::min(bx.lo[a], p[a]);
+                        bx.hi[a] = std::max(bx.hi[a], p[a]);
+                        vmax = std::max(vmax, std::fabs(p[a]));
+                    }
                 }
                 refs.idx[k] = m.Base + f;
                 refs.box[k] = bx;
@@ -546,10 +590,13 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
             }
         });
         root.end = numRefs;
+        Box4 rb = Box4::Empty(), rc = Box4::Empty();
         for (size_t i = 0; i < chunks.size(); ++i) {
-            root.bounds.Grow(partB[i]);
-            root.cbounds.Grow(partC[i]);
+            rb.Grow(Box4::Of(partB[i]));
+            rc.Grow(Box4::Of(partC[i]));
         }
+        root.bounds = rb.ToBox();
+        root.cbounds = rc.ToBox();
     }
     for (int k = 0; k < 3; ++k)
         R.extent = std::max(R.extent, root.bounds.hi[k] - root.bounds.lo[k]);

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "foundation/zk_types.h"
 #include "render/zk_cspace_bvh.h"
+#include "render/zk_cspace_geom_internal.h"
 
 namespace torvane::render {
 
@@ -98,6 +100,62 @@ struct BvhRecord {
 };
 
 inline constexpr uint32_t kBvhKey = (0x00C5u << 16) | offsetof(BvhRecord, Key);
+
+// The exact triangle test of the queries.
+// RayTriangleByVertices<double> (zk_cspace_geom_internal.h) with its matrix
+// work shared, bit for bit: the same face matrix; the minors of rows 2 and 3
+// made once for the determinant and the inverse, every expression as the
+// HX3D determinant and inverse write it; column 3 of the inverse left out.
+// For a face matrix with finite entries that column is (+-0, +-0, +-0, w),
+// so the point transform's divisor o0*0 + o1*0 + o2*0 + w is exactly w.
+// Callers pass corners of faces whose determinant is finite and non-zero.
+inline bool BvhExactTriangle(const _ZK_RAY3D_F64& ray, const _ZK_VEC3D_F32& P0,
+                             const _ZK_VEC3D_F32& P1, const _ZK_VEC3D_F32& P2, double* outDist,
+                             double outPos[3]) {
+    _ZK_MAT4X4_F64 M;
+    FaceMatrix<double>(&M, P0, P1, P2);
+    const _ZK_MAT4X4_F64 s = M;
+    const double b01 = s.m[2][0] * s.m[3][1] - s.m[2][1] * s.m[3][0];
+    const double b02 = s.m[2][0] * s.m[3][2] - s.m[2][2] * s.m[3][0];
+    const double b03 = s.m[2][0] * s.m[3][3] - s.m[2][3] * s.m[3][0];
+    const double b12 = s.m[2][1] * s.m[3][2] - s.m[2][2] * s.m[3][1];
+    const double b13 = s.m[2][1] * s.m[3][3] - s.m[2][3] * s.m[3][1];
+    const double b23 = s.m[2][2] * s.m[3][3] - s.m[2][3] * s.m[3][2];
+    const double a01 = s.m[0][0] * s.m[1][1] - s.m[0][1] * s.m[1][0];
+    const double a02 = s.m[0][0] * s.m[1][2] - s.m[0][2] * s.m[1][0];
+    const double a03 = s.m[0][0] * s.m[1][3] - s.m[0][3] * s.m[1][0];
+    const double a12 = s.m[0][1] * s.m[1][2] - s.m[0][2] * s.m[1][1];
+    const double a13 = s.m[0][1] * s.m[1][3] - s.m[0][3] * s.m[1][1];
+    const double a23 = s.m[0][2] * s.m[1][3] - s.m[0][3] * s.m[1][2];
+    const double c00 = (s.m[1][1] * b23 - s.m[1][2] * b13 + s.m[1][3] * b12);
+    const double c01 = (-(s.m[1][0] * b23 - s.m[1][2] * b03 + s.m[1][3] * b02));
+    const double c02 = (s.m[1][0] * b13 - s.m[1][1] * b03 + s.m[1][3] * b01);
+    const double c03 = (-(s.m[1][0] * b12 - s.m[1][1] * b02 + s.m[1][2] * b01));
+    const double det = s.m[0][0] * c00 + s.m[0][1] * c01 + s.m[0][2] * c02 + s.m[0][3] * c03;
+    const double invDet = 1 / det;
+    FlatFace<double> r;
+    r.u[0] = c00 * invDet;
+    r.u[1] = c01 * invDet;
+    r.u[2] = c02 * invDet;
+    r.u[3] = c03 * invDet;
+    r.v[0] = -(s.m[0][1] * b23 - s.m[0][2] * b13 + s.m[0][3] * b12) * invDet;
+    r.v[1] = (s.m[0][0] * b23 - s.m[0][2] * b03 + s.m[0][3] * b02) * invDet;
+    r.v[2] = -(s.m[0][0] * b13 - s.m[0][1] * b03 + s.m[0][3] * b01) * invDet;
+    r.v[3] = (s.m[0][0] * b12 - s.m[0][1] * b02 + s.m[0][2] * b01) * invDet;
+    r.h[0] = (s.m[3][1] * a23 - s.m[3][2] * a13 + s.m[3][3] * a12) * invDet;
+    r.h[1] = -(s.m[3][0] * a23 - s.m[3][2] * a03 + s.m[3][3] * a02) * invDet;
+    r.h[2] = (s.m[3][0] * a13 - s.m[3][1] * a03 + s.m[3][3] * a01) * invDet;
+    r.h[3] = -(s.m[3][0] * a12 - s.m[3][1] * a02 + s.m[3][2] * a01) * invDet;
+    const double w = (s.m[2][0] * a12 - s.m[2][1] * a02 + s.m[2][2] * a01) * invDet;
+    const double o[3] = {ray.Pos.x, ray.Pos.y, ray.Pos.z};
+    const double d[3] = {ray.Dir.x, ray.Dir.y, ray.Dir.z};
+    double u, v;
+    if (!RayFaceCoords<double>(o, d, r, w == 0 ? std::numeric_limits<double>::quiet_NaN() : 1 / w,
+                               &u, &v))
+        return false;
+    FacePoint<double>(M, u, v, o, outDist, outPos);
+    return true;
+}
 
 // The record of a handle, or null for a handle of another kind.
 const BvhRecord* BvhRecordOf(const HZK_CSPACE_BVH__* bvh);

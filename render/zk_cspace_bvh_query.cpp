@@ -135,18 +135,17 @@ struct Query {
         const _ZK_VEC3D_F32 P0{blk.p[0][0][i], blk.p[0][1][i], blk.p[0][2][i]};
         const _ZK_VEC3D_F32 P1{blk.p[1][0][i], blk.p[1][1][i], blk.p[1][2][i]};
         const _ZK_VEC3D_F32 P2{blk.p[2][0][i], blk.p[2][1][i], blk.p[2][2][i]};
-        double d;
-        _ZK_VEC3D_F64 p;
-        if (!RayTriangleByVertices<double>(&d, &p, ray, P0, P1, P2)) return;
+        double d, p[3];
+        if (!BvhExactTriangle(ray, P0, P1, P2, &d, p)) return;
         if (!(d >= kMinHit<double>)) return;
         const bool nearer =
             d < best.dist || (d == best.dist && best.face != kBvhNoFace && face < best.face);
         if (!nearer) return;
         best.dist = d;
         best.face = face;
-        best.pos[0] = p.x;
-        best.pos[1] = p.y;
-        best.pos[2] = p.z;
+        best.pos[0] = p[0];
+        best.pos[1] = p[1];
+        best.pos[2] = p[2];
         SetCuts(fr, &best);
     }
 

@@ -1,6 +1,7 @@
 #include "render/zk_cspace_bvh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include "foundation/hx3d.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_bvh_internal.h"
 #include "render/zk_cspace_core_internal.h"
@@ -352,6 +354,59 @@ TEST(CSpaceBVH, SingleTriangleQueries) {
             EXPECT_EQ(a.depth, -7) << c.what << ": outputs must stay unchanged";
         }
     }
+}
+
+// The queries' exact test gives the collision space's routine's results bit
+// for bit: axis-aligned faces with zero and negative-zero coordinates,
+// slivers, tiny and huge ones, rays from every side.
+TEST(CSpaceBVH, ExactTestIsTheCollisionSpacesTriangleTest) {
+    Rng rng(77);
+    std::vector<std::array<_ZK_VEC3D_F32, 3>> tris = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {{{-0.0f, 0, 0}, {0, -0.0f, 1}, {0, 1, -0.0f}}},
+        {{{0, 0, 0}, {1000, 0, 0}, {0, 0.001f, 0}}},     // a sliver
+        {{{1e-6f, 0, 0}, {0, 1e-6f, 0}, {0, 0, 1e-6f}}}, // tiny
+        {{{-3e6f, 2e6f, 0}, {4e6f, 1e6f, 5}, {0, -2e6f, 1e6f}}},
+    };
+    for (int i = 0; i < 300; ++i) {
+        std::array<_ZK_VEC3D_F32, 3> t;
+        for (auto& p : t) {
+            const double q[3] = {rng.Range(-2, 2), rng.Range(-2, 2), rng.Range(-2, 2)};
+            // Every third triangle on the integer grid, with zeros.
+            p = i % 3 == 0 ? _ZK_VEC3D_F32{float(std::lround(q[0])), float(std::lround(q[1])), 0}
+                           : _ZK_VEC3D_F32{float(q[0]), float(q[1]), float(q[2])};
+        }
+        tris.push_back(t);
+    }
+    const double lo[3] = {-3, -3, -3}, hi[3] = {3, 3, 3};
+    const std::vector<Ray> rays = RandomRays(rng, 200, lo, hi);
+    size_t hits = 0;
+    for (const auto& t : tris) {
+        _ZK_MAT4X4_F64 M;
+        ZK_CSPACE__CreateMatrix_f64_FromFace_f32(&M, &t[0], &t[1], &t[2]);
+        const double det = HX3DMatrix4x4Determinant_f64(&M);
+        if (!(det != 0 && std::isfinite(det))) continue;
+        for (const Ray& ray : rays) {
+            _ZK_RAY3D_F64 r = ToRay(ray);
+            // Aim half the rays at the triangle's centre, to hit it.
+            if (&ray - rays.data() < 100)
+                for (int k = 0; k < 3; ++k)
+                    (&r.Dir.x)[k] =
+                        ((&t[0].x)[k] + (&t[1].x)[k] + (&t[2].x)[k]) / 3 - (&r.Pos.x)[k];
+            double d1 = -7, d2 = -7;
+            _ZK_VEC3D_F64 p1{-7, -7, -7};
+            double p2[3] = {-7, -7, -7};
+            const int32_t h1 = ZK_CSpace__Ray3IntersectTriangle_f32__ByMatrix_f64(
+                &d1, &p1, &r, &t[0], &t[1], &t[2]);
+            const bool h2 = BvhExactTriangle(r, t[0], t[1], t[2], &d2, p2);
+            ASSERT_EQ(h1 == 1, h2);
+            if (!h2) continue;
+            ++hits;
+            ASSERT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0);
+            ASSERT_EQ(std::memcmp(&p1, p2, sizeof p2), 0);
+        }
+    }
+    EXPECT_GT(hits, 10000u);
 }
 
 // The excluded face is skipped, so the blocker behind it is found.
