@@ -1,10 +1,14 @@
-// Collision space speed: building over generated closed meshes of about
-// 10 k, 100 k and 1 M triangles (all threads and one; the release is not
-// timed), and nearest-hit
-// camera queries on them, on one thread: the primary rays of a camera that
-// frames the mesh and rays from random points inside its bounding box in
-// random directions. With Embree 3 installed, the same rays through
-// rtcIntersect1 on one thread give the reference figure.
+// Collision space speed: building the octree and the renderer's hierarchy
+// over generated closed meshes of about 10 k, 100 k and 1 M triangles (all
+// threads and one; the release is not timed), and nearest-hit camera queries
+// on them, on one thread: the primary rays of a camera that frames the mesh
+// and rays from random points inside its bounding box in random directions.
+// With Embree 3 installed, the same rays through rtcIntersect1 on one thread
+// give the reference figure.
+//
+// Beside tools/cspace_bench: this is the regression benchmark on fixed
+// generated meshes with the Embree reference; the tool takes any mesh and
+// ray set and checks the two structures' answers against each other.
 #include <cmath>
 #include <cstdint>
 #include <map>
