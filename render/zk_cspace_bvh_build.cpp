@@ -6,10 +6,11 @@
 // children by splitting its largest child at the best of 32 binned
 // surface-area cuts on each axis (counted in four-triangle blocks), until
 // every child holds at most four triangles, which become a leaf. Near the
-// root, nodes are opened level by level (large ones binned on all threads,
-// the others side by side); ranges of at most kTaskSize references are then
-// built whole, one per thread. Leaves are packed into blocks without
-// straddling one, and the blocks hold the corners themselves.
+// root, nodes are opened level by level (a level of few ranges splits each
+// on all threads, a level of many opens them side by side); ranges of at
+// most kTaskSize references are then built whole, one per thread. Leaves
+// are packed into blocks without straddling one, and the blocks hold the
+// corners themselves.
 //
 // Every decision depends on the references alone, and nodes and blocks are
 // numbered in a fixed order, so the structure does not depend on the number
@@ -39,6 +40,7 @@ namespace {
 constexpr uint32_t kBins = 32;
 constexpr uint32_t kTaskSize = 4096;            // ranges built whole by one thread
 constexpr uint32_t kParallelBinning = 1u << 16; // ranges binned on all threads
+constexpr size_t kSideBySide = 8;               // levels of this many ranges open them side by side
 constexpr uint32_t kBinChunk = 1u << 14;
 constexpr uint32_t kFaceChunk = 1u << 14;
 // From this depth on, splits halve a range: the depth, and the traversal's
@@ -102,10 +104,14 @@ inline F4 Centroid(const Box4& b) {
     return (b.lo + b.hi) * F4{0.5f, 0.5f, 0.5f, 0.5f};
 }
 
-// The references: a face number and its box, side by side in two arrays.
+// The references: a face number and its box, side by side in two arrays,
+// and room for as many to partition large ranges through (null when there
+// is none).
 struct Refs {
     uint32_t* idx = nullptr;
     Box* box = nullptr;
+    uint32_t* idxTmp = nullptr;
+    Box* boxTmp = nullptr;
 };
 
 struct Range {
@@ -251,6 +257,82 @@ void Partition(const Refs& refs, const Range& r, const Binner& bn, int axis, int
     *right = Range{i, r.end, rb.ToBox(), rc.ToBox()};
 }
 
+// Partition for a large range on all threads: stable (each side keeps the
+// references' order), through the room in refs. Chunks count their left
+// references, then write both sides at their places.
+void PartitionParallel(const Refs& refs, const Range& r, const Binner& bn, int axis, int32_t bin,
+                       Range* left, Range* right) {
+    const uint32_t chunks = (r.Count() + kBinChunk - 1) / kBinChunk;
+    struct Side {
+        uint32_t nl = 0;
+        uint32_t leftAt = 0, rightAt = 0;
+        Box4 lb = Box4::Empty(), lc = Box4::Empty(), rb = Box4::Empty(), rc = Box4::Empty();
+    };
+    std::vector<Side> side(chunks);
+    auto chunk = [&](size_t c, uint32_t* b, uint32_t* e) {
+        *b = r.begin + static_cast<uint32_t>(c) * kBinChunk;
+        *e = std::min(r.end, *b + kBinChunk);
+    };
+    ParallelFor(chunks, 1, [&](size_t cb, size_t ce) {
+        for (size_t c = cb; c < ce; ++c) {
+            uint32_t b, e;
+            chunk(c, &b, &e);
+            Side& sd = side[c];
+            for (uint32_t i = b; i < e; ++i) {
+                const Box4 x = Box4::Of(refs.box[i]);
+                const F4 cen = Centroid(x);
+                if (bn.Bins(cen)[axis] < bin) {
+                    ++sd.nl;
+                    sd.lb.Grow(x);
+                    sd.lc.GrowPoint(cen);
+                } else {
+                    sd.rb.Grow(x);
+                    sd.rc.GrowPoint(cen);
+                }
+            }
+        }
+    });
+    uint32_t nl = 0;
+    for (const Side& sd : side) nl += sd.nl;
+    uint32_t l = r.begin, rr = r.begin + nl;
+    Box4 lb = Box4::Empty(), lc = Box4::Empty(), rb = Box4::Empty(), rc = Box4::Empty();
+    for (size_t c = 0; c < chunks; ++c) {
+        uint32_t b, e;
+        chunk(c, &b, &e);
+        side[c].leftAt = l;
+        side[c].rightAt = rr;
+        l += side[c].nl;
+        rr += (e - b) - side[c].nl;
+        lb.Grow(side[c].lb);
+        lc.Grow(side[c].lc);
+        rb.Grow(side[c].rb);
+        rc.Grow(side[c].rc);
+    }
+    ParallelFor(chunks, 1, [&](size_t cb, size_t ce) {
+        for (size_t c = cb; c < ce; ++c) {
+            uint32_t b, e;
+            chunk(c, &b, &e);
+            uint32_t li = side[c].leftAt, ri = side[c].rightAt;
+            for (uint32_t i = b; i < e; ++i) {
+                const uint32_t at =
+                    bn.Bins(Centroid(Box4::Of(refs.box[i])))[axis] < bin ? li++ : ri++;
+                refs.idxTmp[at] = refs.idx[i];
+                refs.boxTmp[at] = refs.box[i];
+            }
+        }
+    });
+    ParallelFor(chunks, 1, [&](size_t cb, size_t ce) {
+        for (size_t c = cb; c < ce; ++c) {
+            uint32_t b, e;
+            chunk(c, &b, &e);
+            std::copy(refs.idxTmp + b, refs.idxTmp + e, refs.idx + b);
+            std::copy(refs.boxTmp + b, refs.boxTmp + e, refs.box + b);
+        }
+    });
+    *left = Range{r.begin, r.begin + nl, lb.ToBox(), lc.ToBox()};
+    *right = Range{r.begin + nl, r.end, rb.ToBox(), rc.ToBox()};
+}
+
 Range BoundsOf(const Refs& refs, uint32_t b, uint32_t e) {
     Box4 bounds = Box4::Empty(), cb = Box4::Empty();
     for (uint32_t i = b; i < e; ++i) {
@@ -294,7 +376,10 @@ void SplitRange(const Refs& refs, const Range& r, uint32_t depth, bool parallel,
         *right = BoundsOf(refs, mid, r.end);
         return;
     }
-    Partition(refs, r, bn, s.axis, s.bin, left, right);
+    if (parallel && n >= kParallelBinning && refs.idxTmp != nullptr)
+        PartitionParallel(refs, r, bn, s.axis, s.bin, left, right);
+    else
+        Partition(refs, r, bn, s.axis, s.bin, left, right);
     TORVANE_DCHECK(left->Count() == s.nl);
 }
 
@@ -576,7 +661,14 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     usable.Free();
     for (float v : chunkVmax) R.vmax = std::max(R.vmax, v);
 
-    // The top of the tree, level by level.
+    // The top of the tree, level by level, with room to partition its large
+    // ranges on all threads (without it, they are partitioned in place).
+    Temp<uint32_t> idxTmp(numRefs >= kParallelBinning ? numRefs : 0);
+    Temp<Box> boxTmp(numRefs >= kParallelBinning ? numRefs : 0);
+    if (idxTmp.p != nullptr && boxTmp.p != nullptr) {
+        refs.idxTmp = idxTmp.p;
+        refs.boxTmp = boxTmp.p;
+    }
     Range root = BoundsOf(refs, 0, 0);
     {
         std::vector<Box> partB(chunks.size()), partC(chunks.size());
@@ -613,19 +705,18 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
             int n = 0;
         };
         std::vector<Opened> opened(frontier.size());
-        std::vector<size_t> small;
-        for (size_t i = 0; i < frontier.size(); ++i) {
-            if (frontier[i].r.Count() >= kParallelBinning)
+        if (frontier.size() < kSideBySide) {
+            // A few ranges (the root's level): one at a time, each split on
+            // all threads.
+            for (size_t i = 0; i < frontier.size(); ++i)
                 opened[i].n = OpenNode(refs, frontier[i].r, frontier[i].depth, true, opened[i].ch);
-            else
-                small.push_back(i);
+        } else {
+            ParallelFor(frontier.size(), 1, threads, [&](size_t b, size_t e) {
+                for (size_t i = b; i < e; ++i)
+                    opened[i].n =
+                        OpenNode(refs, frontier[i].r, frontier[i].depth, false, opened[i].ch);
+            });
         }
-        ParallelFor(small.size(), 1, threads, [&](size_t b, size_t e) {
-            for (size_t j = b; j < e; ++j) {
-                const Pending& p = frontier[small[j]];
-                opened[small[j]].n = OpenNode(refs, p.r, p.depth, false, opened[small[j]].ch);
-            }
-        });
         std::vector<Pending> next;
         for (size_t i = 0; i < frontier.size(); ++i) {
             const Pending& p = frontier[i];
@@ -646,6 +737,11 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
         }
         frontier.swap(next);
     }
+
+    refs.idxTmp = nullptr;
+    refs.boxTmp = nullptr;
+    idxTmp.Free();
+    boxTmp.Free();
 
     // The subtrees below the top, one per thread at a time, into storage
     // made here.
