@@ -26,6 +26,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "foundation/zk_check.h"
 #include "foundation/zk_core.h"
@@ -530,16 +533,32 @@ struct FaceChunk {
 
 // ---- The record ----
 
+// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
+// allocation to free. Null when memory runs out.
 template <typename E>
 E* AlignedArray(uint64_t n, void** block) {
-    const size_t bytes = sizeof(E) * n;
-    const size_t align = bytes >= (size_t(8) << 20) ? (size_t(2) << 20) : alignof(E);
-    *block = ZK_MAlloc(bytes + align);
+    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
     if (*block == nullptr) return nullptr;
     const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    E* a = reinterpret_cast<E*>((p + align - 1) & ~uintptr_t{align - 1});
+    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
+}
+
+// The same for the arrays the queries walk: large ones start on a 2 MB
+// boundary and ask for huge pages where the system offers them, since the
+// queries' scattered reads otherwise spend much of their time on page-table
+// misses. (Only for arrays written whole: a huge page is resident as soon as
+// any byte of it is touched.)
+template <typename E>
+E* QueryArray(uint64_t n, void** block) {
+    const size_t bytes = sizeof(E) * n;
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes < 4 * kHuge) return AlignedArray<E>(n, block);
+    *block = ZK_MAlloc(bytes + kHuge);
+    if (*block == nullptr) return nullptr;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
+    E* a = reinterpret_cast<E*>((p + kHuge - 1) & ~uintptr_t{kHuge - 1});
 #if defined(__linux__)
-    if (align > alignof(E)) madvise(a, bytes & ~((size_t(2) << 20) - 1), MADV_HUGEPAGE);
+    madvise(a, bytes & ~(kHuge - 1), MADV_HUGEPAGE);
 #endif
     return a;
 }
@@ -563,6 +582,15 @@ void FreeOwned(Owned* o) {
 Owned* OwnedOf(HZK_CSPACE_BVH__* bvh) {
     if (ZK_IsInvalidHandle_(bvh, kBvhKey)) return nullptr;
     return static_cast<Owned*>(ZK_GetResource_(bvh));
+}
+
+// Hands the pages of freed temporaries back to the system before the next
+// large arrays are made: the allocator keeps freed blocks below its mapping
+// threshold, and the build's peak would count them twice.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // RAII for the build's temporary ZK_MAlloc arrays.
@@ -742,6 +770,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     refs.boxTmp = nullptr;
     idxTmp.Free();
     boxTmp.Free();
+    ReturnFreedMemory();
 
     // The subtrees below the top, one per thread at a time, into storage
     // made here.
@@ -782,6 +811,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     if (failed.load()) return ZK_CSPACE_BVH_E_ALLOC;
     const uint32_t topBlocks = PackLeaves(topNodes.data(), topLeaves.data(), topLeaves.size());
     boxes.Free();
+    ReturnFreedMemory();
 
     // Numbers: the top's nodes and blocks first, then each part's in turn.
     std::vector<uint64_t> nodeBase(parts.size()), blockBase(parts.size());
@@ -799,7 +829,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     for (size_t i = 0; i < tasks.size(); ++i)
         topNodes[tasks[i].parent].child[tasks[i].slot] = static_cast<uint32_t>(nodeBase[i]);
 
-    R.nodes = AlignedArray<BvhNode>(numNodes, &o->nodesBlock);
+    R.nodes = QueryArray<BvhNode>(numNodes, &o->nodesBlock);
     if (R.nodes == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
     R.numNodes = numNodes;
     std::copy(topNodes.begin(), topNodes.end(), R.nodes);
@@ -821,7 +851,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
     scratchNodesBlock = nullptr;
 
     // The blocks, filled from the references and the meshes' corners.
-    R.blocks = AlignedArray<BvhBlock>(numBlocks, &o->blocksBlock);
+    R.blocks = QueryArray<BvhBlock>(numBlocks, &o->blocksBlock);
     if (R.blocks == nullptr) return ZK_CSPACE_BVH_E_ALLOC;
     R.numBlocks = numBlocks;
     R.numLeaves = numLeaves;
