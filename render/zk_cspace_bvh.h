@@ -13,7 +13,8 @@
  * reject; every candidate left is decided by the exact test in double precision.
  *
  * Memory: about 60 bytes per triangle (the hierarchy, and each triangle's
- * three float corners with its number); the meshes' arrays are borrowed.
+ * three float corners with its number), about 70 at the build's peak; the
+ * meshes' arrays are borrowed.
  * Face matrices are not stored: ZK_CSpaceBVH_GetFaceFrame_f64 makes the
  * matrix of a face when the shading asks for it.
  *

@@ -4,10 +4,9 @@
 // those entered beyond the best hit. Each leaf's triangles first take a
 // four-lane single-precision test whose margins bound its rounding errors
 // (below); a lane it cannot rule out takes the collision space's own
-// double-precision test (RayTriangleByVertices), which alone decides hits,
-// points and distances. The best hit is the nearest accepted one, the lowest
-// face number among equal distances: the linear scan's answer, which the
-// octree's is.
+// double-precision test (BvhExactTriangle, RayTriangleByVertices bit for
+// bit), which alone decides hits, points and distances. The best hit is the nearest accepted one,
+// the lowest face number among equal distances: the linear scan's answer, which the octree's is.
 //
 // The single-precision test is Möller-Trumbore on the float corners, with
 // the direction scaled by a power of two so that its largest component
@@ -21,8 +20,10 @@
 // on the outside, and only when the determinant's sign is sure. Boxes are
 // widened by 2^-16 of the scene's extent plus 2^-20 of S, which covers the
 // slab test's rounding (8 ulp of S) and the distance by which an exact hit
-// can lie outside its triangle (below 2^-22 S even for rays within 1e-7 of
-// a plane, where the exact test's parallel limit stops them).
+// can lie outside its triangle: far less for ordinary rays, and at worst
+// about 2^-23 S times the triangle's aspect ratio for unit directions
+// within 1e-7 of its plane, where the exact test's parallel limit stops
+// them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
