@@ -22,11 +22,12 @@ bool IsOption(const char* arg) {
 } // namespace
 
 const char* RenderTool_Usage() {
-    return "usage: torvane-render [--demo | --obj FILE...] [--width W] [--height H]\n"
+    return "usage: torvane-render [--demo | --obj FILE...] [--up y|z] [--width W] [--height H]\n"
            "                      [--samples N] [--sky Q] [--threads T] --out IMAGE.rfb\n"
            "                      [--png IMAGE.png]\n"
            "  --demo        the built-in scene: primitives on a plane, a light plane, the sky\n"
            "  --obj FILE... OBJ files placed as fixed meshes with the default material\n"
+           "  --up y|z      the OBJ files' up axis (default z; y: turned +90 degrees about x)\n"
            "  --width W     image width in pixels, 1 to 2000 (default 1024)\n"
            "  --height H    image height in pixels, 1 to 2000 (default 512)\n"
            "  --samples N   N x N samples per pixel, N from 1 to 4 (default 1)\n"
@@ -65,6 +66,15 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
             const size_t before = o.Objs.size();
             while (i + 1 < argc && !IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
             if (o.Objs.size() == before) return "--obj needs at least one file";
+            continue;
+        }
+        if (std::strcmp(arg, "--up") == 0) {
+            const char* axis = hasValue ? argv[i + 1] : "";
+            if (std::strcmp(axis, "y") != 0 && std::strcmp(axis, "z") != 0)
+                return "--up needs y or z" +
+                       (hasValue ? ", not '" + std::string(axis) + "'" : std::string());
+            o.ObjYUp = axis[0] == 'y';
+            ++i;
             continue;
         }
         if (std::strcmp(arg, "--out") == 0 || std::strcmp(arg, "--png") == 0) {

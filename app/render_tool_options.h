@@ -1,6 +1,6 @@
 // The command line of torvane-render.
 //
-//   torvane-render [--demo | --obj FILE...] [--width W] [--height H]
+//   torvane-render [--demo | --obj FILE...] [--up y|z] [--width W] [--height H]
 //                  [--samples N] [--sky Q] [--threads T] --out IMAGE.rfb
 //                  [--png IMAGE.png]
 #ifndef TORVANE_APP_RENDER_TOOL_OPTIONS_H
@@ -13,6 +13,7 @@
 struct TRenderToolOptions {
     bool Demo = false;             // render the built-in demo scene
     std::vector<std::string> Objs; // OBJ files placed as fixed meshes
+    bool ObjYUp = false;           // --up y: the OBJ files' up axis is +y (turned to +z)
     uint32_t Width = 1024;         // 1 ... 2000
     uint32_t Height = 512;         // 1 ... 2000
     uint32_t Samples = 1;          // samples per pixel side, 1 ... 4
