@@ -133,8 +133,14 @@ TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
     ASSERT_NE(renderer.GetPixelF(&c, 1000, 500), nullptr);
     EXPECT_EQ(c.x, 0.0f);
     EXPECT_EQ(c.w, 0.0f);
-    ASSERT_NE(renderer.GetPixelF(&c, 10, 10), nullptr);
-    EXPECT_EQ(c.w, 1.0f);
+    // Some cells were shaded before the cancel (which of them depends on how
+    // the workers were scheduled), and they read alpha 1.
+    uint32_t shaded = 0;
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 1024; ++x)
+            if (renderer.GetPixelF(&c, x, y) != nullptr && c.w == 1.0f) ++shaded;
+    EXPECT_GT(shaded, 0u);
+    EXPECT_LT(shaded, 1024u * 512u);
 }
 
 } // namespace
