@@ -155,7 +155,11 @@ std::string OutputProblem(const std::string& file) {
     if (fs::is_directory(path, ec)) return head + "it is a folder";
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const fs::file_status status = fs::status(folder, ec);
-    if (!fs::exists(status)) return head + "the folder '" + folder.string() + "' does not exist";
+    if (status.type() == fs::file_type::not_found)
+        return head + "the folder '" + folder.string() + "' does not exist";
+    if (ec)
+        return head + "the folder '" + folder.string() + "' cannot be reached (" + ec.message() +
+               ")";
     if (!fs::is_directory(status)) return head + "'" + folder.string() + "' is not a folder";
     const fs::path probe =
         folder / (".torvane-render-" + std::to_string(static_cast<long>(getpid())) + ".probe");
