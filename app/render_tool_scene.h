@@ -23,7 +23,7 @@ void RenderTool_SetEnvironment(TScene3D& scene);
 // empty string, or a one-line reason naming the file that could not be read
 // or holds no triangle.
 std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files,
-                                   bool yUp);
+                                   bool yUp = false);
 
 // Sets the render viewport to an image of width x height and frames the
 // bounding sphere of every geometry object from the default viewing angle.

@@ -37,9 +37,14 @@ double NonNegative(double d) {
     return d > 0.0 ? d : 0.0;
 }
 
-// max(0, v) rounded to float32, the value a downward push stores.
+// max(0, v) rounded to float32, the value a downward push stores. Where the
+// nearest float lies above v it takes the float below, so that the pushed
+// distance never overtakes the one it was pushed down to.
 double PushedDown(double v) {
-    return static_cast<double>(static_cast<float>(NonNegative(v)));
+    const double limit = NonNegative(v);
+    float rounded = static_cast<float>(limit);
+    if (static_cast<double>(rounded) > limit) rounded = std::nextafter(rounded, 0.0f);
+    return static_cast<double>(rounded);
 }
 
 } // namespace

@@ -155,7 +155,8 @@ int32_t ZK_Light_SetSpotTransMatrix(HZK_LIGHT light, const _ZK_MAT4X4_F64* matri
  * and restores 0 <= NearAttenStart <= NearAttenEnd <= FarAttenStart <=
  * FarAttenEnd: a distance raised above its neighbours pushes the later ones
  * up (they take its value); a distance lowered pushes the earlier ones down
- * (they take its value rounded to float32). */
+ * (they take its value rounded to float32, downwards where the nearest float
+ * lies above it, so the order holds exactly). */
 int32_t ZK_Light_SetNearAttenStart(HZK_LIGHT light, double distance);
 int32_t ZK_Light_SetNearAttenEnd(HZK_LIGHT light, double distance);
 int32_t ZK_Light_SetFarAttenStart(HZK_LIGHT light, double distance);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "foundation/hx3d_inline.hpp"
 #include "foundation/zk_core.h"
@@ -16,7 +17,7 @@ using zk_light::HandleOf;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 // Half-angle of the cone the circular light is flattened from.
 constexpr double kDiskCone = 0.00001;
 

@@ -196,7 +196,8 @@ TEST(LightRecord, PatternsCopyInAndOut) {
 }
 
 TEST(LightAttenuation, SettersKeepTheOrder) {
-    const float tenth = 0.1f;
+    // The float nearest 0.1 lies above it; the largest float not above it.
+    const double belowTenth = std::nextafter(0.1f, 0.0f);
     struct Case {
         const char* what;
         int32_t (*set)(HZK_LIGHT, double);
@@ -210,8 +211,10 @@ TEST(LightAttenuation, SettersKeepTheOrder) {
         {"near end down", ZK_Light_SetNearAttenEnd, 10, 0, 10, 100, 700},
         {"far start down", ZK_Light_SetFarAttenStart, 10, 0, 10, 10, 700},
         {"far start up", ZK_Light_SetFarAttenStart, 1000, 0, 50, 1000, 1000},
-        // Values lowered by the push pass through float32.
-        {"far end to a tenth", ZK_Light_SetFarAttenEnd, 0.1, 0, tenth, tenth, 0.1},
+        // Values lowered by the push pass through float32, rounded down where
+        // the nearest float would overtake the distance they follow.
+        {"far end to a tenth", ZK_Light_SetFarAttenEnd, 0.1, 0, belowTenth, belowTenth, 0.1},
+        {"far end to a quarter", ZK_Light_SetFarAttenEnd, 0.25, 0, 0.25, 0.25, 0.25},
         // Negative distances are stored as 0, so the order starts at 0.
         {"far end negative", ZK_Light_SetFarAttenEnd, -5, 0, 0, 0, 0},
         {"near end negative", ZK_Light_SetNearAttenEnd, -3, 0, 0, 100, 700},
@@ -225,6 +228,29 @@ TEST(LightAttenuation, SettersKeepTheOrder) {
         EXPECT_EQ(ZK_Light_GetNearAttenEnd(l.h), c.ne) << c.what;
         EXPECT_EQ(ZK_Light_GetFarAttenStart(l.h), c.fs) << c.what;
         EXPECT_EQ(ZK_Light_GetFarAttenEnd(l.h), c.fe) << c.what;
+    }
+}
+
+// Any sequence of setters, with distances that single precision cannot hold,
+// leaves 0 <= near start <= near end <= far start <= far end.
+TEST(LightAttenuation, OrderHoldsAfterEverySetter) {
+    int32_t (*const setters[])(HZK_LIGHT,
+                               double) = {ZK_Light_SetNearAttenStart, ZK_Light_SetNearAttenEnd,
+                                          ZK_Light_SetFarAttenStart, ZK_Light_SetFarAttenEnd};
+    const double values[] = {0.1, 0.3, 1.0 / 3, 1e-7, 123.456789, 2.7e38, 1e300, -4, 0, 700};
+    Light l;
+    ASSERT_EQ(ZK_Light_CreateCoustomLight(&l.h, 1, 1), 0);
+    uint32_t state = 12345;
+    for (int step = 0; step < 400; ++step) {
+        state = state * 1103515245u + 12345u;
+        const unsigned setter = (state >> 8) % 4;
+        const double value = values[(state >> 16) % std::size(values)];
+        ASSERT_EQ(setters[setter](l.h, value), 0);
+        const double ns = ZK_Light_GetNearAttenStart(l.h), ne = ZK_Light_GetNearAttenEnd(l.h);
+        const double fs = ZK_Light_GetFarAttenStart(l.h), fe = ZK_Light_GetFarAttenEnd(l.h);
+        ASSERT_TRUE(0 <= ns && ns <= ne && ne <= fs && fs <= fe)
+            << "step " << step << ", setter " << setter << " (" << value << "): " << ns << " " << ne
+            << " " << fs << " " << fe;
     }
 }
 

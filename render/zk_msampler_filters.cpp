@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "render/zk_msampler_fnmap.h"
 
@@ -48,7 +49,7 @@ Base BaseValue(float x, float y) {
         static_assert(Family == ZK_MSAMPLER_FAMILY_COSPI);
         // b carries k = cos(pi r) here; CosPi's members are built from k.
         const float r2 = Radius2(x, y);
-        return {std::cos(3.1415927f * std::sqrt(r2)), r2, r2 > 1.0f};
+        return {std::cos(std::numbers::pi_v<float> * std::sqrt(r2)), r2, r2 > 1.0f};
     }
 }
 

@@ -2,18 +2,86 @@
 #include "scene/camera.h"
 
 #include <cmath>
+#include <numbers>
+#include <type_traits>
 
-#include "foundation/hx3d_inline.hpp"
+// The ray mappings run once per sample of every render: inline copies of the
+// vector routines (hx3d_inline.hpp), chosen by precision through their
+// overloads.
+#include "foundation/hx3d_overloads.h"
 #include "foundation/zk_core.h"
 #include "viewport/viewport3d.h"
 
-// The ray mappings run once per sample of every render: inline copies of the
-// vector routines.
-using namespace hx3d;
-
 namespace {
-constexpr float kPiF = 3.14159265358979323846f;
+
+constexpr float kPiF = std::numbers::pi_v<float>;
+
+// |z . (0, 0, 1)| above this: the camera looks straight up or down.
+constexpr float kVerticalCos = 0.99999f;
+
+// Added to the radius of the angular mapping before it divides.
+template <class R>
+constexpr R AngularEps() {
+    if constexpr (std::is_same_v<R, double>) {
+        return 1e-100;
+    } else {
+        return 1e-16f;
+    }
+}
+
+// The matrix record of precision R.
+template <class R>
+using Mat4 = std::conditional_t<std::is_same_v<R, double>, _ZK_MAT4X4_F64, _ZK_MAT4X4_F32>;
+
+// The single-precision camera fields in the precision of a ray mapping.
+_ZK_MAT4X4_F64* Widen(_ZK_MAT4X4_F64* out, const _ZK_MAT4X4_F32* in) {
+    return ZK_Mat4x4_F32_to_F64(out, in);
+}
+_ZK_MAT4X4_F32* Widen(_ZK_MAT4X4_F32* out, const _ZK_MAT4X4_F32* in) {
+    return ZK_Mat4x4_F32_to_F32(out, in);
+}
+_ZK_VEC3D_F64* Widen(_ZK_VEC3D_F64* out, const _ZK_VEC3D_F32* in) {
+    return ZK_Vec3D_F32_to_F64(out, in);
+}
+_ZK_VEC3D_F32* Widen(_ZK_VEC3D_F32* out, const _ZK_VEC3D_F32* in) {
+    return ZK_Vec3D_F32_to_F32(out, in);
+}
+
+template <class V3, class R>
+V3* PerspectiveCorrectionPoint(V3* out, const V3* in, R angle) {
+    const R x = in->x, y = in->y;
+    const R r = std::sqrt(x * x + y * y) + AngularEps<R>();
+    const R t = static_cast<R>(0.5) * angle * r;
+    const R s = std::sin(t) / r;
+    return hx3d::HX3DVec3SetVal(out, x * s, y * s, -std::cos(t));
+}
+
+// Image position -> ray through the render camera's device-to-world matrix.
+template <class Ray, class R, class M4>
+Ray* UnprojectRay(Ray* ray, R x, R y, R width, R height, const M4& unproject) {
+    using V3 = decltype(Ray::Pos);
+    // Image y points down, device y up; the image covers the device square.
+    const R nx = 2 * x / width - 1;
+    const R ny = -(2 * y / height - 1);
+    const V3 d0 = {nx, ny, 0}, d1 = {nx, ny, 1};
+    V3 p0, p1;
+    hx3d::HX3DVec3TransformCoord4x4(&p0, &d0, &unproject);
+    hx3d::HX3DVec3TransformCoord4x4(&p1, &d1, &unproject);
+    hx3d::HX3DVec3NormalBetween(&ray->Dir, &p0, &p1);
+    ray->Pos = p0;
+    return ray;
+}
+
 } // namespace
+
+_ZK_VEC3D_F32* View_PerspectiveCorrectionPoint_f32(_ZK_VEC3D_F32* out, const _ZK_VEC3D_F32* in,
+                                                   float angle) {
+    return PerspectiveCorrectionPoint(out, in, angle);
+}
+_ZK_VEC3D_F64* View_PerspectiveCorrectionPoint_f64(_ZK_VEC3D_F64* out, const _ZK_VEC3D_F64* in,
+                                                   double angle) {
+    return PerspectiveCorrectionPoint(out, in, angle);
+}
 
 // ---- TCamera ----
 
@@ -31,7 +99,7 @@ float TCamera::Get_FOV01() const {
 float TCamera::Set_FOV01(float fov01) {
     FovAngle = kPiF * fov01;
     TanHalfFov = std::tan(FovAngle * 0.5f);
-    HalfExtent = HX3DVec3Distance_f32(&TargetPos, &CameraPos) * TanHalfFov;
+    HalfExtent = hx3d::HX3DVec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
     return fov01;
 }
 
@@ -62,29 +130,29 @@ float TCamera::Set_Roll01(float roll01) {
 }
 
 void TCamera::__UpdateTransMatrix() {
-    HalfExtent = HX3DVec3Distance_f32(&TargetPos, &CameraPos) * TanHalfFov;
+    HalfExtent = hx3d::HX3DVec3Distance(&TargetPos, &CameraPos) * TanHalfFov;
     _ZK_VEC3D_F32 z;
-    HX3DVec3NormalBetween_f32(&z, &TargetPos, &CameraPos);
-    HX3DVec3Scale_f32(&ViewDir, &z, -1);
+    hx3d::HX3DVec3NormalBetween_f32(&z, &TargetPos, &CameraPos);
+    hx3d::HX3DVec3Scale_f32(&ViewDir, &z, -1);
     const _ZK_VEC3D_F32& p = CameraPos;
-    if (std::fabs(z.z) > 0.99999f) {
+    if (std::fabs(z.z) > kVerticalCos) {
         // Straight up or down: world +z cannot serve as the up direction.
         if (z.z < 0) {
-            HX3DMatrix4x4SetVal_f32(&TransMatrix, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, p.x, p.y,
-                                    p.z, 1);
+            hx3d::HX3DMatrix4x4SetVal_f32(&TransMatrix, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, p.x,
+                                          p.y, p.z, 1);
         } else {
-            HX3DMatrix4x4Translation_f32(&TransMatrix, p.x, p.y, p.z);
+            hx3d::HX3DMatrix4x4Translation_f32(&TransMatrix, p.x, p.y, p.z);
         }
         return;
     }
     const _ZK_VEC3D_F32 up = {0, 0, 1};
     _ZK_VEC3D_F32 x, y;
-    HX3DVec3Cross_f32(&x, &up, &z);
-    HX3DVec3Normalize_f32(&x, &x);
-    HX3DVec3Cross_f32(&y, &z, &x);
-    HX3DVec3Normalize_f32(&y, &y);
-    HX3DMatrix4x4SetVal_f32(&TransMatrix, x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x,
-                            p.y, p.z, 1);
+    hx3d::HX3DVec3Cross_f32(&x, &up, &z);
+    hx3d::HX3DVec3Normalize_f32(&x, &x);
+    hx3d::HX3DVec3Cross_f32(&y, &z, &x);
+    hx3d::HX3DVec3Normalize_f32(&y, &y);
+    hx3d::HX3DMatrix4x4SetVal_f32(&TransMatrix, x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z,
+                                  0, p.x, p.y, p.z, 1);
 }
 
 // ---- TViewport3DRenderCamera ----
@@ -99,43 +167,75 @@ TViewport3DRenderCamera::TViewport3DRenderCamera(const TViewport3D* viewport) {
     viewport->GetTM_invCam_f64(&TM_invCam);
     viewport->GetTM_Proj_f64(&TM_Proj);
     viewport->GetTM_invProj_f64(&TM_invProj);
-    HX3DMatrix4x4Multiply_f64(&TM_Unproject, &TM_invProj, &TM_Cam);
+    hx3d::HX3DMatrix4x4Multiply_f64(&TM_Unproject, &TM_invProj, &TM_Cam);
     __Update32BitMatrixes();
 }
 
 void TViewport3DRenderCamera::__Update32BitMatrixes() {
-    ZK_Mat4x4_F64_to_F32(&TM_Cam_f32, &TM_Cam);
-    ZK_Mat4x4_F64_to_F32(&TM_invCam_f32, &TM_invCam);
-    ZK_Mat4x4_F64_to_F32(&TM_Proj_f32, &TM_Proj);
-    ZK_Mat4x4_F64_to_F32(&TM_invProj_f32, &TM_invProj);
-    ZK_Mat4x4_F64_to_F32(&TM_Unproject_f32, &TM_Unproject);
+    ZK_Mat4x4_F64_to_F32(&camF32_, &TM_Cam);
+    ZK_Mat4x4_F64_to_F32(&invCamF32_, &TM_invCam);
+    ZK_Mat4x4_F64_to_F32(&projF32_, &TM_Proj);
+    ZK_Mat4x4_F64_to_F32(&invProjF32_, &TM_invProj);
+    ZK_Mat4x4_F64_to_F32(&unprojectF32_, &TM_Unproject);
 }
 
-// ---- Ray mappings and the angular correction, both precisions ----
+template <class Ray, class R>
+Ray* TCamera::RayAt(Ray* ray, R x, R y, R width, R height) const {
+    using V3 = decltype(Ray::Pos);
+    Mat4<R> m;
+    Widen(&m, &TransMatrix);
+    // u, v: -0.5 ... 0.5 across the reference dimension, v up.
+    const R d = FovByX ? width : height;
+    const R u = (x - width * static_cast<R>(0.5)) / d;
+    const R v = -(y - height * static_cast<R>(0.5)) / d;
+    V3 q;
+    switch (ViewType) {
+    case CAMERA_VIEW_ORTHOGRAPHIC: {
+        const R e = HalfExtent;
+        const V3 axisX = {m.m[0][0], m.m[0][1], m.m[0][2]};
+        const V3 axisY = {m.m[1][0], m.m[1][1], m.m[1][2]};
+        V3 pos;
+        Widen(&pos, &CameraPos);
+        hx3d::HX3DVec3MoveDir(&pos, &pos, &axisX, e * u);
+        hx3d::HX3DVec3MoveDir(&ray->Pos, &pos, &axisY, e * v);
+        Widen(&ray->Dir, &ViewDir);
+        return ray;
+    }
+    case CAMERA_VIEW_PERSPECTIVE: {
+        const R t = TanHalfFov;
+        hx3d::HX3DVec3SetVal(&q, u * t, v * t, -1);
+        break;
+    }
+    case CAMERA_VIEW_ANGULAR: {
+        const V3 plane = {u, v, 0};
+        PerspectiveCorrectionPoint(&q, &plane, static_cast<R>(FovAngle));
+        break;
+    }
+    default: hx3d::HX3DVec3SetVal(&q, u, v, -1); break;
+    }
+    hx3d::HX3DVec3TransformNormal4x4(&q, &q, &m);
+    hx3d::HX3DVec3Normalize(&ray->Dir, &q);
+    const R invW = 1 / m.m[3][3];
+    hx3d::HX3DVec3SetVal(&ray->Pos, m.m[3][0] * invW, m.m[3][1] * invW, m.m[3][2] * invW);
+    return ray;
+}
 
-// The order of these includes matters: parameters, twin text, end.
-// clang-format off
-#include "foundation/hx3d_twin_f64.inc"
-#define CAMERA_FN(name) name##_f64
-#define CAMERA_WIDEN(name) name##_F32_to_F64
-#define CAMERA_ANGULAR_EPS 1e-100
-#define CAMERA_UNPROJECT TM_Unproject
-#include "scene/camera_twin.inc"
-#undef CAMERA_FN
-#undef CAMERA_WIDEN
-#undef CAMERA_ANGULAR_EPS
-#undef CAMERA_UNPROJECT
-#include "foundation/hx3d_twin_end.inc"
+_ZK_RAY3D_F32* TCamera::ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x, float y, float width,
+                                                 float height) const {
+    return RayAt(ray, x, y, width, height);
+}
+_ZK_RAY3D_F64* TCamera::ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x, double y,
+                                                 double width, double height) const {
+    return RayAt(ray, x, y, width, height);
+}
 
-#include "foundation/hx3d_twin_f32.inc"
-#define CAMERA_FN(name) name##_f32
-#define CAMERA_WIDEN(name) name##_F32_to_F32
-#define CAMERA_ANGULAR_EPS 1e-16f
-#define CAMERA_UNPROJECT TM_Unproject_f32
-#include "scene/camera_twin.inc"
-#undef CAMERA_FN
-#undef CAMERA_WIDEN
-#undef CAMERA_ANGULAR_EPS
-#undef CAMERA_UNPROJECT
-#include "foundation/hx3d_twin_end.inc"
-// clang-format on
+_ZK_RAY3D_F32* TViewport3DRenderCamera::ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x,
+                                                                 float y, float width,
+                                                                 float height) const {
+    return UnprojectRay(ray, x, y, width, height, unprojectF32_);
+}
+_ZK_RAY3D_F64* TViewport3DRenderCamera::ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x,
+                                                                 double y, double width,
+                                                                 double height) const {
+    return UnprojectRay(ray, x, y, width, height, TM_Unproject);
+}

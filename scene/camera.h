@@ -72,6 +72,9 @@ public:
 
 private:
     void __UpdateTransMatrix();
+    // Both ray mappings: R is double or float, Ray the ray record of R.
+    template <class Ray, class R>
+    Ray* RayAt(Ray* ray, R x, R y, R width, R height) const;
 
     _CAMERA_VIEW_TYPE ViewType;
     float FovAngle;   // radians
@@ -115,7 +118,8 @@ public:
 
 private:
     _ZK_MAT4X4_F64 TM_Cam, TM_invCam, TM_Proj, TM_invProj, TM_Unproject;
-    _ZK_MAT4X4_F32 TM_Cam_f32, TM_invCam_f32, TM_Proj_f32, TM_invProj_f32, TM_Unproject_f32;
+    // The same five in single precision.
+    _ZK_MAT4X4_F32 camF32_, invCamF32_, projF32_, invProjF32_, unprojectF32_;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "foundation/hx3d.h"
 #include "viewport/viewport3d.h"
 
+namespace torvane::scene::test {
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 void ExpectNear(const _ZK_VEC3D_F64& a, const _ZK_VEC3D_F64& b, double tol) {
     EXPECT_NEAR(a.x, b.x, tol);
@@ -406,3 +409,5 @@ TEST(Camera, PerspectiveCorrectionPoint) {
         ExpectNear(Widen(outF), out, 1e-6);
     }
 }
+
+} // namespace torvane::scene::test

@@ -1,5 +1,6 @@
 // Shape-building helpers shared by the primitives.
 #include <algorithm>
+#include <numbers>
 
 #include "foundation/hx3d_inline.hpp"
 #include "foundation/zk_core.h"
@@ -122,7 +123,7 @@ std::vector<_ZK_VEC2D_F32> RingPoints(uint32_t n, float radius) {
     std::vector<_ZK_VEC2D_F32> points(n);
     if (n == 0) return points;
     _ZK_MAT2X2_F32 rot;
-    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 6.28318530717958647692f / static_cast<float>(n));
+    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 2 * std::numbers::pi_v<float> / static_cast<float>(n));
     _ZK_VEC2D_F32 p{radius, 0};
     for (uint32_t k = 0; k < n; ++k) {
         points[k] = p;

@@ -1,19 +1,40 @@
-// Helpers the primitives build their shapes with: the size limit, a draw
-// geometry under construction, and render-mesh channels assembled in scratch
-// arrays and handed to the render mesh in one go.
+// Helpers the primitives build their shapes with: the parameter limits of the
+// setters, the size limit, a draw geometry under construction, render-mesh
+// channels assembled in scratch arrays and handed to the render mesh in one
+// go, and the flat rectangle of the plane and the light plane.
 #ifndef TORVANE_SCENE_GEOM_BUILD_INTERNAL_H
 #define TORVANE_SCENE_GEOM_BUILD_INTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <vector>
 
+#include "foundation/zk_nothrow.h"
 #include "foundation/zk_types.h"
 #include "render/zk_mesh.h"
 #include "scene/object3d.h"
 
 namespace torvane::scene {
+
+// A value as the setters store it: one that is not a finite number keeps
+// current, so no shape or light is ever built from a NaN or an infinity.
+// Constructors, which have no value yet, pass 0.
+template <class R>
+R FiniteOr(R v, R current) {
+    return std::isfinite(v) ? v : current;
+}
+
+// Sizes below 0 become 0.
+inline float NotNegative(float v) {
+    return v < 0 ? 0.0f : v;
+}
+
+// Counts below least become least.
+inline uint32_t AtLeast(uint32_t n, uint32_t least) {
+    return n < least ? least : n;
+}
 
 // The largest vertex, face, polygon or texture-coordinate count one shape may
 // have. Counts are derived in 64 bits from the sides and segments, which the
@@ -84,21 +105,20 @@ HZK_MESH__* CreateMeshFromParts(const TMeshParts& parts);
 void TransformPoints(std::vector<_ZK_VEC3D_F32>& points, const _ZK_MAT4X4_F32& m);
 void TransformNormals(std::vector<_ZK_VEC3D_F32>& normals, const _ZK_MAT4X4_F32& m);
 
-// Runs build, a callable returning HZK_MESH__* or TGDIGeometry*, and gives
-// null when it throws std::bad_alloc (scratch arrays are vectors).
-template <class F>
-auto NullOnBadAlloc(F&& build) noexcept -> decltype(build()) {
-    try {
-        return build();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
+// Builders return null when memory runs out (foundation/zk_nothrow.h).
+using torvane::NullOnBadAlloc;
 
 // The points of a ring of n steps by repeated rotation: point k is
 // (radius, 0) turned counter-clockwise k times by 2 pi / n, in single
 // precision with the library's 2x2 rotation.
 std::vector<_ZK_VEC2D_F32> RingPoints(uint32_t n, float radius = 1);
+
+// A width x length rectangle on z = 0 centred on the origin: the corners
+// (-w/2, l/2), (-w/2, -l/2), (w/2, -l/2), (w/2, l/2) as one two-sided quad;
+// null on failure.
+TGDIGeometry* CreateRectDrawGeometry(float width, float length);
+// Its render mesh transformed by m; null on failure.
+HZK_MESH__* CreateRectRenderMesh(float width, float length, const _ZK_MAT4X4_F32& m);
 
 } // namespace torvane::scene
 

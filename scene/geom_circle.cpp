@@ -2,13 +2,12 @@
 #include "scene/geom_circle.h"
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;
 
 TGeomCircle::TGeomCircle(float radius, unsigned int sides)
-    : Radius(NotNegative(radius)), Sides(AtLeast(sides, 3)) {}
+    : Radius(NotNegative(FiniteOr(radius, 0.0f))), Sides(AtLeast(sides, 3)) {}
 
 TGDIGeometry* TGeomCircle::CreateDrawGeometry() const {
     const uint64_t n = Sides;
@@ -31,7 +30,7 @@ TGDIGeometry* TGeomCircle::CreateDrawGeometry() const {
 HZK_MESH__* TGeomCircle::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t n = Sides;
     if (!GeomCountsFit({n})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const std::vector<_ZK_VEC2D_F32> ring = RingPoints(Sides);
         TMeshParts parts;
@@ -53,14 +52,14 @@ HZK_MESH__* TGeomCircle::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCircle::SetRadius(float radius) {
-    return __SetShapeParam(Radius, NotNegative(radius));
+    return SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
 }
 
 unsigned int TGeomCircle::SetSides(unsigned int sides) {
-    return __SetShapeParam(Sides, AtLeast(sides, 3));
+    return SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
-std::span<const TPropertyDesc<TGeomCircle>> TGeomCircle::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomCircle>> TGeomCircle::PropertyTable() {
     using T = TGeomCircle;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetRadius, &T::SetRadius>(u"Radius"),

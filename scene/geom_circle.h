@@ -8,7 +8,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomCircle : public TObject3D_Properties<TGeomCircle, TGeom_Object> {
+class TGeomCircle : public torvane::scene::TObject3D_Properties<TGeomCircle, TGeom_Object> {
 public:
     // Radius below 0 becomes 0, sides below 3 become 3.
     TGeomCircle(float radius, unsigned int sides);
@@ -21,12 +21,13 @@ public:
 
     float GetRadius() const { return Radius; }
     unsigned int GetSides() const { return Sides; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius(float radius);
     unsigned int SetSides(unsigned int sides);
 
     // 0: "Radius" (float), 1: "Sides" (unsigned).
-    static std::span<const TPropertyDesc<TGeomCircle>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomCircle>> PropertyTable();
 
 private:
     float Radius;

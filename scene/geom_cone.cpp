@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;
@@ -15,8 +14,8 @@ TGeomCone_Base::TGeomCone_Base(float radius1, float radius2, float height, unsig
 
 TGeomCone_Base::TGeomCone_Base(float radius1, float radius2, float height, unsigned int sides,
                                uint32_t forceCylinder)
-    : Radius1(NotNegative(radius1)), Radius2(NotNegative(radius2)), Height(height),
-      Sides(AtLeast(sides, 3)), ForceCylinder(forceCylinder) {}
+    : Radius1(NotNegative(FiniteOr(radius1, 0.0f))), Radius2(NotNegative(FiniteOr(radius2, 0.0f))),
+      Height(FiniteOr(height, 0.0f)), Sides(AtLeast(sides, 3)), ForceCylinder(forceCylinder) {}
 
 TGDIGeometry* TGeomCone_Base::CreateDrawGeometry() const {
     const uint64_t n64 = Sides;
@@ -53,7 +52,7 @@ TGDIGeometry* TGeomCone_Base::CreateDrawGeometry() const {
 HZK_MESH__* TGeomCone_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t n64 = Sides;
     if (!GeomCountsFit({4 * n64 + 2})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const uint32_t N = Sides;
         const float r1 = Radius1, r2 = ForceCylinder ? Radius1 : Radius2;
@@ -116,26 +115,26 @@ HZK_MESH__* TGeomCone_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomCone_Base::__SetRadius1(float radius) {
-    return __SetShapeParam(Radius1, NotNegative(radius));
+    return SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
 }
 
 float TGeomCone_Base::__SetRadius2(float radius) {
-    return __SetShapeParam(Radius2, NotNegative(radius));
+    return SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
 }
 
 float TGeomCone_Base::SetHeight(float height) {
-    return __SetShapeParam(Height, height);
+    return SetShapeParam(Height, FiniteOr(height, Height));
 }
 
 unsigned int TGeomCone_Base::SetSides(unsigned int sides) {
-    return __SetShapeParam(Sides, AtLeast(sides, 3));
+    return SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
 unsigned int TGeomCone_Base::__SetForceCylinder(unsigned int forceCylinder) {
-    return __SetShapeParam(ForceCylinder, forceCylinder);
+    return SetShapeParam(ForceCylinder, forceCylinder);
 }
 
-std::span<const TPropertyDesc<TGeomCone>> TGeomCone::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomCone>> TGeomCone::PropertyTable() {
     using T = TGeomCone;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetRadius1, &T::__SetRadius1>(u"Radius1"),
@@ -151,7 +150,7 @@ std::span<const TPropertyDesc<TGeomCone>> TGeomCone::__PropertyTable() {
 TGeomCylinder::TGeomCylinder(float radius1, float radius2, float height, unsigned int sides)
     : TObject3D_Properties(radius1, radius2, height, sides, 1) {}
 
-std::span<const TPropertyDesc<TGeomCylinder>> TGeomCylinder::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomCylinder>> TGeomCylinder::PropertyTable() {
     using T = TGeomCylinder;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetRadius1, &T::__SetRadius1>(u"Radius"),

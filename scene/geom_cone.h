@@ -28,7 +28,8 @@ public:
     float GetHeight() const { return Height; }
     unsigned int GetSides() const { return Sides; }
     unsigned int __GetForceCylinder() const { return ForceCylinder; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float __SetRadius1(float radius);
     float __SetRadius2(float radius);
     float SetHeight(float height);
@@ -48,23 +49,23 @@ private:
     uint32_t ForceCylinder;
 };
 
-class TGeomCone : public TObject3D_Properties<TGeomCone, TGeomCone_Base> {
+class TGeomCone : public torvane::scene::TObject3D_Properties<TGeomCone, TGeomCone_Base> {
 public:
     using TObject3D_Properties::TObject3D_Properties;
     std::u16string _GetClassName() const override { return u"TGeomCone"; }
     // 0: "Radius1", 1: "Radius2", 2: "Height" (floats), 3: "Sides" (unsigned),
     // 4: "ForceCylinder" (flag).
-    static std::span<const TPropertyDesc<TGeomCone>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomCone>> PropertyTable();
 };
 
 // A cylinder: ForceCylinder is set on construction; Radius2 never counts.
-class TGeomCylinder : public TObject3D_Properties<TGeomCylinder, TGeomCone_Base> {
+class TGeomCylinder : public torvane::scene::TObject3D_Properties<TGeomCylinder, TGeomCone_Base> {
 public:
     TGeomCylinder(float radius1, float radius2, float height, unsigned int sides);
     std::u16string _GetClassName() const override { return u"TGeomCylinder"; }
     // 0: "Radius" (float) -> Radius1, 1: "Height" (float), 2: "Sides"
     // (unsigned).
-    static std::span<const TPropertyDesc<TGeomCylinder>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomCylinder>> PropertyTable();
 };
 
 #endif

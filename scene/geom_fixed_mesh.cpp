@@ -84,7 +84,7 @@ TGDIGeometry* TGeomFixedMesh::CreateDrawGeometry() const {
 
 HZK_MESH__* TGeomFixedMesh::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     if (Mesh == nullptr) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         HZK_MESH__* src = Mesh;
         HZK_MESH__* copy = nullptr;

@@ -9,7 +9,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomFixedMesh : public TObject3D_Properties<TGeomFixedMesh, TGeom_Object> {
+class TGeomFixedMesh : public torvane::scene::TObject3D_Properties<TGeomFixedMesh, TGeom_Object> {
 public:
     // No mesh yet.
     TGeomFixedMesh();
@@ -33,7 +33,9 @@ public:
     const HZK_MESH__* GetMesh() const { return Mesh; }
 
     // No properties.
-    static std::span<const TPropertyDesc<TGeomFixedMesh>> __PropertyTable() { return {}; }
+    static std::span<const torvane::scene::TPropertyDesc<TGeomFixedMesh>> PropertyTable() {
+        return {};
+    }
 
 private:
     HZK_MESH__* Mesh;

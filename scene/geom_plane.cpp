@@ -2,7 +2,6 @@
 #include "scene/geom_plane.h"
 
 #include "scene/geom_build_internal.h"
-#include "scene/geom_plane_internal.h"
 
 namespace torvane::scene {
 
@@ -39,25 +38,26 @@ HZK_MESH__* CreateRectRenderMesh(float width, float length, const _ZK_MAT4X4_F32
 
 using namespace torvane::scene;
 
-TGeomPlane::TGeomPlane(float width, float length) : Width(width), Length(length) {}
+TGeomPlane::TGeomPlane(float width, float length)
+    : Width(FiniteOr(width, 0.0f)), Length(FiniteOr(length, 0.0f)) {}
 
 TGDIGeometry* TGeomPlane::CreateDrawGeometry() const {
     return CreateRectDrawGeometry(Width, Length);
 }
 
 HZK_MESH__* TGeomPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    return CreateRectRenderMesh(Width, Length, __RenderMatrix(tm));
+    return CreateRectRenderMesh(Width, Length, RenderMatrix(tm));
 }
 
 float TGeomPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, width);
+    return SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TGeomPlane::SetLength(float length) {
-    return __SetShapeParam(Length, length);
+    return SetShapeParam(Length, FiniteOr(length, Length));
 }
 
-std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomPlane>> TGeomPlane::PropertyTable() {
     using T = TGeomPlane;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetWidth, &T::SetWidth>(u"Width"),

@@ -8,9 +8,10 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomPlane : public TObject3D_Properties<TGeomPlane, TGeom_Object> {
+class TGeomPlane : public torvane::scene::TObject3D_Properties<TGeomPlane, TGeom_Object> {
 public:
-    // Width and length, stored as given (no limit; a negative size mirrors).
+    // Width and length, stored as given (no limit; a negative size mirrors;
+    // a non-finite one is 0).
     TGeomPlane(float width, float length);
 
     // 4 vertices, one quad, two-sided.
@@ -22,12 +23,13 @@ public:
 
     float GetWidth() const { return Width; }
     float GetLength() const { return Length; }
-    // Store and renew MeshID; return the stored value.
+    // Store (a non-finite value keeps the old one) and renew MeshID; return
+    // the stored value.
     float SetWidth(float width);
     float SetLength(float length);
 
     // 0: "Width" (float), 1: "Length" (float).
-    static std::span<const TPropertyDesc<TGeomPlane>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomPlane>> PropertyTable();
 
 private:
     float Width;

@@ -1,9 +1,14 @@
 // The primitives' shapes: counts, layouts, orientation, placement and limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/hx3d.h"
@@ -17,9 +22,9 @@
 #include "scene/light_plane.h"
 #include "scene/scene_testutil.h"
 
-namespace {
+namespace torvane::scene::test {
 
-using namespace scene_test;
+namespace {
 
 using Maker = std::function<std::unique_ptr<TObject3D>()>;
 
@@ -246,6 +251,112 @@ TEST(Primitives, RenderMeshFollowsTheTransform) {
     }
 }
 
+// The closed solids at several segment counts, in both orientations. seamFaces
+// is the first texture face that wraps around an axis (the cone's caps come
+// first and do not), wrapV whether v wraps as well (the torus).
+struct TClosedShape {
+    std::string what;
+    std::unique_ptr<TObject3D> obj;
+    uint32_t seamFaces;
+    bool wrapU, wrapV;
+};
+
+std::vector<TClosedShape> ClosedShapes() {
+    std::vector<TClosedShape> shapes;
+    auto add = [&shapes](std::string what, std::unique_ptr<TObject3D> obj, uint32_t seamFaces,
+                         bool wrapU, bool wrapV) {
+        shapes.push_back({std::move(what), std::move(obj), seamFaces, wrapU, wrapV});
+    };
+    for (float h : {1.5f, -1.5f}) {
+        const std::string down = h < 0 ? " down" : "";
+        add("box" + down, std::make_unique<TGeomBox>(2, 3, 0, 0, h), 0, false, false);
+        add("pyramid" + down, std::make_unique<TGeomPyramid>(2, 3, 0.5f, 1, h), 0, false, false);
+        add("pointed pyramid" + down, std::make_unique<TGeomPyramid>(2, 3, 0, 0, h), 0, false,
+            false);
+        for (uint32_t n : {3u, 4u, 5u, 8u, 33u}) {
+            const std::string at = " " + std::to_string(n) + down;
+            add("cone" + at, std::make_unique<TGeomCone>(2, 0.5f, h, n), 2 * n - 4, true, false);
+            add("pointed cone" + at, std::make_unique<TGeomCone>(2, 0, h, n), 2 * n - 4, true,
+                false);
+            add("cylinder" + at, std::make_unique<TGeomCylinder>(1, 0, h, n), 2 * n - 4, true,
+                false);
+        }
+    }
+    for (uint32_t n : {4u, 5u, 6u, 7u, 12u, 33u})
+        add("sphere " + std::to_string(n), std::make_unique<TGeomSphere>(2, n), 0, true, false);
+    for (auto [segments, sides] : {std::pair{3u, 3u}, {4u, 7u}, {12u, 5u}, {33u, 16u}})
+        add("torus " + std::to_string(segments) + " x " + std::to_string(sides),
+            std::make_unique<TGeomTorus>(3, 1, segments, sides), 0, true, true);
+    return shapes;
+}
+
+// Every edge of the faces belongs to exactly two faces that run along it in
+// opposite directions: the surface is closed and consistently wound.
+::testing::AssertionResult ClosedAndConsistent(const std::vector<std::vector<uint32_t>>& faces) {
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    for (const std::vector<uint32_t>& f : faces)
+        for (size_t k = 0; k < f.size(); ++k) ++directed[{f[k], f[(k + 1) % f.size()]}];
+    for (const auto& [edge, count] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1)
+            return ::testing::AssertionFailure()
+                   << "edge " << edge.first << " -> " << edge.second << " runs " << count
+                   << " times, back " << (back == directed.end() ? 0 : back->second) << " times";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Primitives, ClosedSolidsHaveEveryEdgeBetweenTwoOppositeFaces) {
+    for (const TClosedShape& s : ClosedShapes()) {
+        SCOPED_TRACE(s.what);
+        const MeshData m = ObjectSpaceMesh(*s.obj);
+        std::vector<std::vector<uint32_t>> triangles;
+        for (const _ZK_LFACE& f : m.Pos.Faces)
+            triangles.push_back({static_cast<uint32_t>(f.i0), static_cast<uint32_t>(f.i1),
+                                 static_cast<uint32_t>(f.i2)});
+        EXPECT_TRUE(ClosedAndConsistent(triangles)) << "render mesh";
+
+        GeometryPtr g(s.obj->CreateDrawGeometry());
+        ASSERT_NE(g, nullptr);
+        std::vector<std::vector<uint32_t>> polygons;
+        for (uint32_t p = 0; p < g->GetNumPolys(); ++p) {
+            const _GDI_GEOM_POLY* poly = g->GetPoly(p);
+            polygons.emplace_back(poly->Indices, poly->Indices + poly->NumVerts);
+        }
+        EXPECT_TRUE(ClosedAndConsistent(polygons)) << "outline";
+    }
+}
+
+// The texture wraps around the solid without a tear: a texture triangle
+// covers at most a few steps of the grid, never the width of the picture
+// back across the seam (where the coordinates run from almost 1 back to 0);
+// and no texture triangle is mirrored against the others, seen from outside.
+TEST(Primitives, TextureTrianglesNeverSpanTheSeam) {
+    for (const TClosedShape& s : ClosedShapes()) {
+        SCOPED_TRACE(s.what);
+        const MeshData m = ObjectSpaceMesh(*s.obj);
+        int positive = 0, negative = 0;
+        for (uint32_t f = 0; f < m.NumFaces; ++f) {
+            const _ZK_LFACE& t = m.Map.Faces[f];
+            const _ZK_VEC3D_F32 a = m.Map.Verts[t.i0], b = m.Map.Verts[t.i1], c = m.Map.Verts[t.i2];
+            const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (area > 1e-9f) ++positive;
+            if (area < -1e-9f) ++negative;
+            if (f < s.seamFaces) continue;
+            const float spanU = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+            const float spanV = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+            if (s.wrapU) {
+                EXPECT_LT(spanU, 0.5f) << "texture face " << f;
+            }
+            if (s.wrapV) {
+                EXPECT_LT(spanV, 0.5f) << "texture face " << f;
+            }
+        }
+        EXPECT_TRUE(positive == 0 || negative == 0)
+            << positive << " texture faces one way round, " << negative << " the other";
+    }
+}
+
 TEST(Plane, TwoTrianglesWithTheTextureUpright) {
     TGeomPlane plane(2, 4);
     const MeshData m = ObjectSpaceMesh(plane);
@@ -380,9 +491,10 @@ TEST(Sphere, RingsSitAtMultiplesOfTheStepFromTheNorthPole) {
         EXPECT_TRUE(Near(m.Pos.Verts.front(), {0, 0, 3}, 0));
         EXPECT_TRUE(Near(m.Pos.Verts.back(), {0, 0, -3}, 0));
         for (size_t k = 0; k < c.ringPolarDegrees.size(); ++k) {
-            const float theta = c.ringPolarDegrees[k] * 3.14159265f / 180;
+            const float theta = c.ringPolarDegrees[k] * std::numbers::pi_v<float> / 180;
             for (uint32_t j = 0; j < c.segments; ++j) {
-                const float phi = 2 * 3.14159265f * static_cast<float>(j) / c.segments;
+                const float phi =
+                    2 * std::numbers::pi_v<float> * static_cast<float>(j) / c.segments;
                 const _ZK_VEC3D_F32 expected{3 * std::sin(theta) * std::cos(phi),
                                              3 * std::sin(theta) * std::sin(phi),
                                              3 * std::cos(theta)};
@@ -568,3 +680,5 @@ TEST(FixedMesh, FacesOutsideTheVertexListAreLeftOutOfTheOutline) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

@@ -6,7 +6,6 @@
 
 #include "foundation/zk_core.h"
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;
@@ -49,8 +48,9 @@ TGeomPyramid_Base::TGeomPyramid_Base(float width1, float length1, float width2, 
 
 TGeomPyramid_Base::TGeomPyramid_Base(float width1, float length1, float width2, float length2,
                                      float height, uint32_t forceBox)
-    : Width1(NotNegative(width1)), Length1(NotNegative(length1)), Width2(NotNegative(width2)),
-      Length2(NotNegative(length2)), Height(height), ForceBox(forceBox) {}
+    : Width1(NotNegative(FiniteOr(width1, 0.0f))), Length1(NotNegative(FiniteOr(length1, 0.0f))),
+      Width2(NotNegative(FiniteOr(width2, 0.0f))), Length2(NotNegative(FiniteOr(length2, 0.0f))),
+      Height(FiniteOr(height, 0.0f)), ForceBox(forceBox) {}
 
 TGDIGeometry* TGeomPyramid_Base::CreateDrawGeometry() const {
     // The displayers need a top face with an area, even for a pointed
@@ -69,7 +69,7 @@ TGDIGeometry* TGeomPyramid_Base::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const float width2 = ForceBox ? Width1 : Width2;
         const float length2 = ForceBox ? Length1 : Length2;
@@ -109,33 +109,33 @@ HZK_MESH__* TGeomPyramid_Base::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const 
 }
 
 float TGeomPyramid_Base::__SetWidth1(float width) {
-    return __SetShapeParam(Width1, NotNegative(width));
+    return SetShapeParam(Width1, NotNegative(FiniteOr(width, Width1)));
 }
 
 float TGeomPyramid_Base::__SetLength1(float length) {
-    return __SetShapeParam(Length1, NotNegative(length));
+    return SetShapeParam(Length1, NotNegative(FiniteOr(length, Length1)));
 }
 
 float TGeomPyramid_Base::__SetWidth2(float width) {
-    return __SetShapeParam(Width2, NotNegative(width));
+    return SetShapeParam(Width2, NotNegative(FiniteOr(width, Width2)));
 }
 
 float TGeomPyramid_Base::__SetLength2(float length) {
-    return __SetShapeParam(Length2, NotNegative(length));
+    return SetShapeParam(Length2, NotNegative(FiniteOr(length, Length2)));
 }
 
 float TGeomPyramid_Base::SetHeight(float height) {
-    return __SetShapeParam(Height, height);
+    return SetShapeParam(Height, FiniteOr(height, Height));
 }
 
 unsigned int TGeomPyramid_Base::__SetForceBox(unsigned int forceBox) {
-    return __SetShapeParam(ForceBox, forceBox);
+    return SetShapeParam(ForceBox, forceBox);
 }
 
 TGeomBox::TGeomBox(float width1, float length1, float width2, float length2, float height)
     : TObject3D_Properties(width1, length1, width2, length2, height, 1) {}
 
-std::span<const TPropertyDesc<TGeomBox>> TGeomBox::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomBox>> TGeomBox::PropertyTable() {
     using T = TGeomBox;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetWidth1, &T::__SetWidth1>(u"Width"),
@@ -145,7 +145,7 @@ std::span<const TPropertyDesc<TGeomBox>> TGeomBox::__PropertyTable() {
     return kTable;
 }
 
-std::span<const TPropertyDesc<TGeomPyramid>> TGeomPyramid::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomPyramid>> TGeomPyramid::PropertyTable() {
     using T = TGeomPyramid;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::__GetWidth1, &T::__SetWidth1>(u"Width1"),

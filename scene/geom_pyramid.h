@@ -29,8 +29,8 @@ public:
     float __GetLength2() const { return Length2; }
     float GetHeight() const { return Height; }
     unsigned int __GetForceBox() const { return ForceBox; }
-    // Store (sizes below 0 become 0; the height is free), renew MeshID and
-    // return the stored value.
+    // Store (sizes below 0 become 0; the height is free; a non-finite value
+    // keeps the old one), renew MeshID and return the stored value.
     float __SetWidth1(float width);
     float __SetLength1(float length);
     float __SetWidth2(float width);
@@ -53,22 +53,22 @@ protected:
 };
 
 // A box: ForceBox is set on construction. Width2 and Length2 are ignored.
-class TGeomBox : public TObject3D_Properties<TGeomBox, TGeomPyramid_Base> {
+class TGeomBox : public torvane::scene::TObject3D_Properties<TGeomBox, TGeomPyramid_Base> {
 public:
     TGeomBox(float width1, float length1, float width2, float length2, float height);
     std::u16string _GetClassName() const override { return u"TGeomBox"; }
     // 0: "Width" (float) -> Width1, 1: "Length" (float) -> Length1,
     // 2: "Height" (float).
-    static std::span<const TPropertyDesc<TGeomBox>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomBox>> PropertyTable();
 };
 
-class TGeomPyramid : public TObject3D_Properties<TGeomPyramid, TGeomPyramid_Base> {
+class TGeomPyramid : public torvane::scene::TObject3D_Properties<TGeomPyramid, TGeomPyramid_Base> {
 public:
     using TObject3D_Properties::TObject3D_Properties;
     std::u16string _GetClassName() const override { return u"TGeomPyramid"; }
     // 0: "Width1", 1: "Length1", 2: "Width2", 3: "Length2", 4: "Height"
     // (floats), 5: "ForceBox" (flag).
-    static std::span<const TPropertyDesc<TGeomPyramid>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomPyramid>> PropertyTable();
 };
 
 #endif

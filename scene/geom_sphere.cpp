@@ -1,9 +1,10 @@
 // TGeomSphere.
 #include "scene/geom_sphere.h"
 
+#include <numbers>
+
 #include "foundation/hx3d_inline.hpp"
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;
@@ -30,7 +31,7 @@ TSphereLayout Layout(uint32_t segments) {
 // others are turned about z.
 void UnitPositions(const TSphereLayout& s, _ZK_VEC3D_F32* out) {
     _ZK_MAT2X2_F32 rot;
-    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 6.28318530717958647692f / static_cast<float>(s.N));
+    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 2 * std::numbers::pi_v<float> / static_cast<float>(s.N));
     out[0] = {0, 0, 1};
     _ZK_VEC2D_F32 meridian{1, 0}; // (cos, sin) of the polar angle
     for (uint32_t k = 0; k < s.Rings; ++k) {
@@ -48,7 +49,7 @@ void UnitPositions(const TSphereLayout& s, _ZK_VEC3D_F32* out) {
 } // namespace
 
 TGeomSphere::TGeomSphere(float radius, unsigned int segments)
-    : Radius(NotNegative(radius)), Segments(AtLeast(segments, 4)) {}
+    : Radius(NotNegative(FiniteOr(radius, 0.0f))), Segments(AtLeast(segments, 4)) {}
 
 TGDIGeometry* TGeomSphere::CreateDrawGeometry() const {
     const TSphereLayout s = Layout(Segments);
@@ -82,7 +83,7 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t numFaces = 2 * uint64_t{N} * m;
     const uint64_t numMap = (uint64_t{N} + 1) * m + 2 * uint64_t{N};
     if (!GeomCountsFit({s.NumVerts(), numFaces, numMap})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const auto numVerts = static_cast<uint32_t>(s.NumVerts());
         TMeshParts parts;
@@ -132,14 +133,14 @@ HZK_MESH__* TGeomSphere::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomSphere::SetRadius(float radius) {
-    return __SetShapeParam(Radius, NotNegative(radius));
+    return SetShapeParam(Radius, NotNegative(FiniteOr(radius, Radius)));
 }
 
 unsigned int TGeomSphere::SetSegments(unsigned int segments) {
-    return __SetShapeParam(Segments, AtLeast(segments, 4));
+    return SetShapeParam(Segments, AtLeast(segments, 4));
 }
 
-std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomSphere>> TGeomSphere::PropertyTable() {
     using T = TGeomSphere;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetRadius, &T::SetRadius>(u"Radius"),

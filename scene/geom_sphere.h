@@ -8,7 +8,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomSphere : public TObject3D_Properties<TGeomSphere, TGeom_Object> {
+class TGeomSphere : public torvane::scene::TObject3D_Properties<TGeomSphere, TGeom_Object> {
 public:
     // Radius below 0 becomes 0, segments below 4 become 4.
     TGeomSphere(float radius, unsigned int segments);
@@ -24,12 +24,13 @@ public:
 
     float GetRadius() const { return Radius; }
     unsigned int GetSegments() const { return Segments; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius(float radius);
     unsigned int SetSegments(unsigned int segments);
 
     // 0: "Radius" (float), 1: "Segments" (unsigned).
-    static std::span<const TPropertyDesc<TGeomSphere>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomSphere>> PropertyTable();
 
 private:
     float Radius;

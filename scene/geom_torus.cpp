@@ -1,9 +1,10 @@
 // TGeomTorus.
 #include "scene/geom_torus.h"
 
+#include <numbers>
+
 #include "foundation/hx3d_inline.hpp"
 #include "scene/geom_build_internal.h"
-#include "scene/geom_limits_internal.h"
 #include "scene/zk_tri_write.h"
 
 using namespace torvane::scene;
@@ -22,7 +23,7 @@ void TorusVertices(uint32_t S, uint32_t D, float r1, float r2, _ZK_VEC3D_F32* ve
         if (normals != nullptr) normals[k] = {dir[k].x, 0, dir[k].y};
     }
     _ZK_MAT2X2_F32 rot;
-    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 6.28318530717958647692f / static_cast<float>(S));
+    hx3d::HX3DMatrix2x2Rotation_f32(&rot, 2 * std::numbers::pi_v<float> / static_cast<float>(S));
     auto turn = [&rot](_ZK_VEC3D_F32& out, const _ZK_VEC3D_F32& in) {
         _ZK_VEC2D_F32 xy{in.x, in.y};
         hx3d::HX3DVec2Transform2x2_f32(&xy, &xy, &rot);
@@ -37,8 +38,8 @@ void TorusVertices(uint32_t S, uint32_t D, float r1, float r2, _ZK_VEC3D_F32* ve
 } // namespace
 
 TGeomTorus::TGeomTorus(float radius1, float radius2, unsigned int segments, unsigned int sides)
-    : Radius1(NotNegative(radius1)), Radius2(NotNegative(radius2)), Segments(AtLeast(segments, 3)),
-      Sides(AtLeast(sides, 3)) {}
+    : Radius1(NotNegative(FiniteOr(radius1, 0.0f))), Radius2(NotNegative(FiniteOr(radius2, 0.0f))),
+      Segments(AtLeast(segments, 3)), Sides(AtLeast(sides, 3)) {}
 
 TGDIGeometry* TGeomTorus::CreateDrawGeometry() const {
     const uint64_t count = uint64_t{Segments} * Sides;
@@ -64,7 +65,7 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
     const uint64_t count = uint64_t{Segments} * Sides;
     const uint64_t numMap = (uint64_t{Segments} + 1) * (uint64_t{Sides} + 1);
     if (!GeomCountsFit({2 * count, numMap})) return nullptr;
-    const _ZK_MAT4X4_F32& M = __RenderMatrix(tm);
+    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
         const uint32_t S = Segments, D = Sides;
         const auto n = static_cast<uint32_t>(count);
@@ -92,22 +93,22 @@ HZK_MESH__* TGeomTorus::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
 }
 
 float TGeomTorus::SetRadius1(float radius) {
-    return __SetShapeParam(Radius1, NotNegative(radius));
+    return SetShapeParam(Radius1, NotNegative(FiniteOr(radius, Radius1)));
 }
 
 float TGeomTorus::SetRadius2(float radius) {
-    return __SetShapeParam(Radius2, NotNegative(radius));
+    return SetShapeParam(Radius2, NotNegative(FiniteOr(radius, Radius2)));
 }
 
 unsigned int TGeomTorus::SetSegments(unsigned int segments) {
-    return __SetShapeParam(Segments, AtLeast(segments, 3));
+    return SetShapeParam(Segments, AtLeast(segments, 3));
 }
 
 unsigned int TGeomTorus::SetSides(unsigned int sides) {
-    return __SetShapeParam(Sides, AtLeast(sides, 3));
+    return SetShapeParam(Sides, AtLeast(sides, 3));
 }
 
-std::span<const TPropertyDesc<TGeomTorus>> TGeomTorus::__PropertyTable() {
+std::span<const TPropertyDesc<TGeomTorus>> TGeomTorus::PropertyTable() {
     using T = TGeomTorus;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_FLOAT, &T::GetRadius1, &T::SetRadius1>(u"Radius1"),

@@ -9,7 +9,7 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
-class TGeomTorus : public TObject3D_Properties<TGeomTorus, TGeom_Object> {
+class TGeomTorus : public torvane::scene::TObject3D_Properties<TGeomTorus, TGeom_Object> {
 public:
     // Radii below 0 become 0, counts below 3 become 3.
     TGeomTorus(float radius1, float radius2, unsigned int segments, unsigned int sides);
@@ -27,7 +27,8 @@ public:
     float GetRadius2() const { return Radius2; }
     unsigned int GetSegments() const { return Segments; }
     unsigned int GetSides() const { return Sides; }
-    // Store with the limits, renew MeshID, return the stored value.
+    // Store with the limits (a non-finite size keeps the old one), renew
+    // MeshID, return the stored value.
     float SetRadius1(float radius);
     float SetRadius2(float radius);
     unsigned int SetSegments(unsigned int segments);
@@ -35,7 +36,7 @@ public:
 
     // 0: "Radius1", 1: "Radius2" (floats), 2: "Segments", 3: "Sides"
     // (unsigned).
-    static std::span<const TPropertyDesc<TGeomTorus>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TGeomTorus>> PropertyTable();
 
 private:
     float Radius1;

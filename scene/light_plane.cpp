@@ -1,11 +1,11 @@
 // TLight_Object and TLightPlane.
 #include "scene/light_plane.h"
 
+#include <cmath>
+
 #include "foundation/zk_color.h"
 #include "foundation/zk_core.h"
-
-#include "scene/geom_limits_internal.h"
-#include "scene/geom_plane_internal.h"
+#include "scene/geom_build_internal.h"
 
 using namespace torvane::scene;
 
@@ -17,8 +17,8 @@ unsigned int TLight_Object::SetEnabled(unsigned int enabled) {
 }
 
 TLightPlane::TLightPlane(float width, float length)
-    : Color{1, 1, 1}, Multiplier(1.0), Width(width), Length(length), Width_Samples(4),
-      Length_Samples(4), NumPatterns(64) {
+    : Color{1, 1, 1}, Multiplier(1.0), Width(FiniteOr(width, 0.0f)), Length(FiniteOr(length, 0.0f)),
+      Width_Samples(4), Length_Samples(4), NumPatterns(64) {
     SetWireColorL(0x0000E0FFu);
 }
 
@@ -27,7 +27,7 @@ TGDIGeometry* TLightPlane::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TLightPlane::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    return CreateRectRenderMesh(Width, Length, __RenderMatrix(tm));
+    return CreateRectRenderMesh(Width, Length, RenderMatrix(tm));
 }
 
 HZK_LIGHT TLightPlane::CreateRenderLight() const {
@@ -47,7 +47,7 @@ HZK_LIGHT TLightPlane::CreateRenderLight() const {
 }
 
 double TLightPlane::SetMultiplier(double multiplier) {
-    Multiplier = multiplier;
+    Multiplier = FiniteOr(multiplier, Multiplier);
     return Multiplier;
 }
 
@@ -57,30 +57,31 @@ _ZK_VEC3D_F64* TLightPlane::GetColor(_ZK_VEC3D_F64* out) const {
 }
 
 void TLightPlane::SetColor(const _ZK_VEC3D_F64* color) {
+    if (!std::isfinite(color->x) || !std::isfinite(color->y) || !std::isfinite(color->z)) return;
     Color = *color;
 }
 
 float TLightPlane::SetWidth(float width) {
-    return __SetShapeParam(Width, width);
+    return SetShapeParam(Width, FiniteOr(width, Width));
 }
 
 float TLightPlane::SetLength(float length) {
-    return __SetShapeParam(Length, length);
+    return SetShapeParam(Length, FiniteOr(length, Length));
 }
 
 unsigned int TLightPlane::SetNumXSamples(unsigned int n) {
-    return __SetShapeParam(Width_Samples, AtLeast(n, 1));
+    return SetShapeParam(Width_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumYSamples(unsigned int n) {
-    return __SetShapeParam(Length_Samples, AtLeast(n, 1));
+    return SetShapeParam(Length_Samples, AtLeast(n, 1));
 }
 
 unsigned int TLightPlane::SetNumPatterns(unsigned int n) {
-    return __SetShapeParam(NumPatterns, AtLeast(n, 1));
+    return SetShapeParam(NumPatterns, AtLeast(n, 1));
 }
 
-std::span<const TPropertyDesc<TLightPlane>> TLightPlane::__PropertyTable() {
+std::span<const TPropertyDesc<TLightPlane>> TLightPlane::PropertyTable() {
     using T = TLightPlane;
     static constexpr TPropertyDesc<T> kTable[] = {
         MakeProperty<T, PROP_TYPE_BOOL, &T::GetEnabled, &T::SetEnabled>(u"Enabled"),

@@ -13,6 +13,11 @@
 #include "scene/object3d.h"
 #include "scene/object3d_properties.h"
 
+// Results of TLight_Object::GetLightType().
+enum : unsigned int {
+    OBJ3D_LIGHT_PLANE = 1, // a rectangular area light (TLightPlane)
+};
+
 class TLight_Object : public TObject3D {
 public:
     TLight_Object();
@@ -22,7 +27,7 @@ public:
     // value and does not renew MeshID.
     unsigned int GetEnabled() const { return Enabled; }
     unsigned int SetEnabled(unsigned int enabled);
-    // The kind of light (1: rectangular area light).
+    // The kind of light: OBJ3D_LIGHT_PLANE.
     virtual unsigned int GetLightType() const = 0;
     // A new light for the render engine, independent of the object and owned
     // by the caller (ZK_Light_Release); null on failure. Only reads the
@@ -33,13 +38,13 @@ private:
     uint32_t Enabled;
 };
 
-class TLightPlane : public TObject3D_Properties<TLightPlane, TLight_Object> {
+class TLightPlane : public torvane::scene::TObject3D_Properties<TLightPlane, TLight_Object> {
 public:
     // Width and length as given; enabled, white, multiplier 1, 4 x 4 samples,
     // 64 patterns, wire colour 0x0000E0FF.
     TLightPlane(float width, float length);
 
-    unsigned int GetLightType() const override { return 1; }
+    unsigned int GetLightType() const override { return OBJ3D_LIGHT_PLANE; }
     // The rectangle exactly as TGeomPlane draws and renders it.
     TGDIGeometry* CreateDrawGeometry() const override;
     HZK_MESH__* CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const override;
@@ -50,12 +55,14 @@ public:
     HZK_LIGHT CreateRenderLight() const override;
     std::u16string _GetClassName() const override { return u"TLightPlane"; }
 
-    // Colour and intensity factor: stored as given, MeshID unchanged.
+    // Colour and intensity factor: stored as given, MeshID unchanged; a value
+    // with a non-finite component keeps the old one.
     double GetMultiplier() const { return Multiplier; }
     double SetMultiplier(double multiplier);
     _ZK_VEC3D_F64* GetColor(_ZK_VEC3D_F64* out) const;
     void SetColor(const _ZK_VEC3D_F64* color);
-    // Size: stored as given, MeshID renewed; the setters return the value.
+    // Size: stored as given (a non-finite value keeps the old one), MeshID
+    // renewed; the setters return the stored value.
     float GetWidth() const { return Width; }
     float GetLength() const { return Length; }
     float SetWidth(float width);
@@ -73,7 +80,7 @@ public:
     // doubles), 3: "Width", 4: "Length" (floats), 5: "Width_Samples",
     // 6: "Length_Samples", 7: "NumPatterns" (unsigned). Setting 0 ... 2 keeps
     // MeshID.
-    static std::span<const TPropertyDesc<TLightPlane>> __PropertyTable();
+    static std::span<const torvane::scene::TPropertyDesc<TLightPlane>> PropertyTable();
 
 private:
     _ZK_VEC3D_F64 Color;

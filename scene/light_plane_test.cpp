@@ -7,6 +7,8 @@
 
 #include "scene/scene_testutil.h"
 
+namespace torvane::scene::test {
+
 namespace {
 
 struct LightReleaser {
@@ -95,7 +97,7 @@ TEST(LightPlane, SamplePointsAreCellCentresPlacedByTheTransform) {
                 ASSERT_EQ(ZK_Light_GetPointPos(h.get(), &p, 0, j * 2 + k), 0);
                 const _ZK_VEC3D_F32 got{static_cast<float>(p.x), static_cast<float>(p.y),
                                         static_cast<float>(p.z)};
-                EXPECT_TRUE(scene_test::Near(got, {1 + xs[k], 2 + c.ySign * ys[j], 3}))
+                EXPECT_TRUE(Near(got, {1 + xs[k], 2 + c.ySign * ys[j], 3}))
                     << "point " << j * 2 + k;
             }
     }
@@ -129,3 +131,5 @@ TEST(LightPlane, TooManySamplePointsGiveNoLight) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

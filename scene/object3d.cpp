@@ -2,6 +2,7 @@
 // property protocol; TGDIGeometry.
 #include "scene/object3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace {
 // Degrees to radians, in double precision before rounding to single.
 constexpr double kDegToRad = 0.017453292519943278;
 constexpr double kRadToDeg = 57.295779513082323;
+// Added to a length before it divides (the library's guard in double).
+constexpr double kLengthGuard = 1e-150;
 
 float Radians(float degrees) {
     return static_cast<float>(static_cast<double>(degrees) * kDegToRad);
@@ -41,32 +44,50 @@ uint32_t RandomWireColor() {
 // ---- TGDIGeometry ----
 
 TGDIGeometry::TGDIGeometry()
-    : NumVerts(0), NumPolys(0), Verts(nullptr), Polys(nullptr), TwoSided(0) {}
+    : numVerts_(0), numPolys_(0), verts_(nullptr), polys_(nullptr), twoSided_(0) {}
 
 TGDIGeometry::TGDIGeometry(uint32_t numVerts, uint32_t numPolys, _ZK_VEC3D_F32* verts,
                            _GDI_GEOM_POLY* polys, uint32_t twoSided)
-    : NumVerts(numVerts), NumPolys(numPolys), Verts(verts), Polys(polys), TwoSided(twoSided) {}
+    : numVerts_(verts != nullptr ? numVerts : 0), numPolys_(polys != nullptr ? numPolys : 0),
+      verts_(verts), polys_(polys), twoSided_(twoSided) {
+    // Keep only the polygons whose indices all name a vertex, in their order,
+    // so that GetPolyVertsPos never reads outside the vertex array.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < numPolys_; ++i) {
+        const _GDI_GEOM_POLY& poly = polys_[i];
+        const bool inside = poly.NumVerts == 0 ||
+                            (poly.Indices != nullptr &&
+                             std::all_of(poly.Indices, poly.Indices + poly.NumVerts,
+                                         [this](uint32_t index) { return index < numVerts_; }));
+        if (inside) {
+            polys_[kept++] = poly;
+        } else {
+            ZK_MFree(poly.Indices);
+        }
+    }
+    numPolys_ = kept;
+}
 
 TGDIGeometry::~TGDIGeometry() {
-    if (Polys != nullptr) {
-        for (uint32_t i = 0; i < NumPolys; ++i) ZK_MFree(Polys[i].Indices);
+    if (polys_ != nullptr) {
+        for (uint32_t i = 0; i < numPolys_; ++i) ZK_MFree(polys_[i].Indices);
     }
-    ZK_MFree(Polys);
-    ZK_MFree(Verts);
+    ZK_MFree(polys_);
+    ZK_MFree(verts_);
 }
 
 const _GDI_GEOM_POLY* TGDIGeometry::GetPoly(uint32_t i) const {
-    return i < NumPolys ? &Polys[i] : nullptr;
+    return i < numPolys_ ? &polys_[i] : nullptr;
 }
 
 uint32_t TGDIGeometry::GetPolyNumVerts(uint32_t i) const {
-    return i < NumPolys ? Polys[i].NumVerts : 0;
+    return i < numPolys_ ? polys_[i].NumVerts : 0;
 }
 
 _ZK_VEC3D_F32* TGDIGeometry::GetPolyVertsPos(_ZK_VEC3D_F32* out, uint32_t i) const {
-    if (i >= NumPolys || out == nullptr) return nullptr;
-    const _GDI_GEOM_POLY& poly = Polys[i];
-    for (uint32_t k = 0; k < poly.NumVerts; ++k) out[k] = Verts[poly.Indices[k]];
+    if (i >= numPolys_ || out == nullptr) return nullptr;
+    const _GDI_GEOM_POLY& poly = polys_[i];
+    for (uint32_t k = 0; k < poly.NumVerts; ++k) out[k] = verts_[poly.Indices[k]];
     return out;
 }
 
@@ -148,7 +169,7 @@ unsigned int TObject3D::SetTransform(const _ZK_MAT4X4_F32* m) {
     double scale[3];
     for (int r = 0; r < 3; ++r) {
         scale[r] = std::sqrt(a[r][0] * a[r][0] + a[r][1] * a[r][1] + a[r][2] * a[r][2]);
-        const double inv = 1 / (scale[r] + 1e-150);
+        const double inv = 1 / (scale[r] + kLengthGuard);
         for (int c = 0; c < 3; ++c) a[r][c] *= inv;
     }
     // A mirroring matrix: the x axis takes the negative scale.
@@ -209,6 +230,6 @@ TGDIGeometry* TObject3D::__CreateGDIGeometry(uint32_t numVerts, uint32_t numPoly
     return new TGDIGeometry(numVerts, numPolys, verts, polys, twoSided);
 }
 
-const _ZK_MAT4X4_F32& TObject3D::__RenderMatrix(const _ZK_MAT4X4_F32* tm) const {
+const _ZK_MAT4X4_F32& TObject3D::RenderMatrix(const _ZK_MAT4X4_F32* tm) const {
     return tm != nullptr ? *tm : Transform;
 }

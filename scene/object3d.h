@@ -10,6 +10,9 @@
 // for the displayers (TGDIGeometry) and a triangle mesh for the renderer
 // (HZK_MESH__). It also lists its parameters through a small property
 // protocol (names, type codes, values) for callers that do not know its class.
+// Every setter of a size, an intensity or a colour ignores a value that is not
+// a finite number (NaN, infinity) and keeps the previous one; a constructor
+// given one stores 0.
 //
 // Threads: objects are changed on the user-interface thread. The const shape
 // operations (CreateDrawGeometry, CreateRenderMesh, CreateRenderLight) only
@@ -57,16 +60,18 @@ public:
     // Empty: all counts 0, pointers null.
     TGDIGeometry();
     // Takes ownership of verts (numVerts entries) and polys (numPolys entries,
-    // each owning its index array).
+    // each owning its index array). A polygon naming an index at or beyond
+    // numVerts (or a count without an index array) is dropped and its array
+    // freed; the others keep their order. A null array counts as empty.
     TGDIGeometry(uint32_t numVerts, uint32_t numPolys, _ZK_VEC3D_F32* verts, _GDI_GEOM_POLY* polys,
                  uint32_t twoSided);
     ~TGDIGeometry();
     TGDIGeometry(const TGDIGeometry&) = delete;
     TGDIGeometry& operator=(const TGDIGeometry&) = delete;
 
-    uint32_t GetNumVerts() const { return NumVerts; }
-    const _ZK_VEC3D_F32* GetVerts() const { return Verts; }
-    uint32_t GetNumPolys() const { return NumPolys; }
+    uint32_t GetNumVerts() const { return numVerts_; }
+    const _ZK_VEC3D_F32* GetVerts() const { return verts_; }
+    uint32_t GetNumPolys() const { return numPolys_; }
     // Polygon i, or null when i is out of range.
     const _GDI_GEOM_POLY* GetPoly(uint32_t i) const;
     // Vertex count of polygon i; 0 when i is out of range.
@@ -76,14 +81,14 @@ public:
     // of range or out is null.
     _ZK_VEC3D_F32* GetPolyVertsPos(_ZK_VEC3D_F32* out, uint32_t i) const;
     // Non-zero: back faces are drawn as well.
-    uint32_t GetTwoSide() const { return TwoSided; }
+    uint32_t GetTwoSide() const { return twoSided_; }
 
 private:
-    uint32_t NumVerts;
-    uint32_t NumPolys;
-    _ZK_VEC3D_F32* Verts;
-    _GDI_GEOM_POLY* Polys;
-    uint32_t TwoSided;
+    uint32_t numVerts_;
+    uint32_t numPolys_;
+    _ZK_VEC3D_F32* verts_;
+    _GDI_GEOM_POLY* polys_;
+    uint32_t twoSided_;
 };
 
 class TObject3D {
@@ -153,7 +158,7 @@ protected:
     void __UpdateCurrentMeshID();
     // Stores a shape parameter, renews MeshID and returns the stored value.
     template <class V>
-    V __SetShapeParam(V& field, V value) {
+    V SetShapeParam(V& field, V value) {
         field = value;
         __UpdateCurrentMeshID();
         return field;
@@ -163,7 +168,7 @@ protected:
                                              _ZK_VEC3D_F32* verts, _GDI_GEOM_POLY* polys,
                                              uint32_t twoSided);
     // The matrix a render mesh is built with: tm, or Transform when null.
-    const _ZK_MAT4X4_F32& __RenderMatrix(const _ZK_MAT4X4_F32* tm) const;
+    const _ZK_MAT4X4_F32& RenderMatrix(const _ZK_MAT4X4_F32* tm) const;
 
 private:
     _ZK_VEC3D_F32 Pos;

@@ -17,6 +17,8 @@
 #include "foundation/zk_types.h"
 #include "scene/object3d.h"
 
+namespace torvane::scene {
+
 // The C++ type of the value each property type code carries.
 template <unsigned int Code>
 struct TPropertyValue;
@@ -78,15 +80,16 @@ constexpr TPropertyDesc<T> MakeProperty(const char16_t* name) {
                             }};
 }
 
-// Implements the protocol of Derived, whose static __PropertyTable() returns
-// its table, between Base and Derived in the class tree.
+// Implements the protocol of Derived, whose static PropertyTable() returns
+// its table, between Base and Derived in the class tree (the primitives'
+// headers name it torvane::scene::TObject3D_Properties).
 template <class Derived, class Base>
 class TObject3D_Properties : public Base {
 public:
     using Base::Base;
 
     unsigned int Property_GetNumProperties() const override {
-        return static_cast<unsigned int>(Derived::__PropertyTable().size());
+        return static_cast<unsigned int>(Derived::PropertyTable().size());
     }
     unsigned int Property_GetType(unsigned int i) const override {
         const TPropertyDesc<Derived>* d = Find(i);
@@ -111,9 +114,11 @@ public:
 
 private:
     static const TPropertyDesc<Derived>* Find(unsigned int i) {
-        const std::span<const TPropertyDesc<Derived>> table = Derived::__PropertyTable();
+        const std::span<const TPropertyDesc<Derived>> table = Derived::PropertyTable();
         return i < table.size() ? &table[i] : nullptr;
     }
 };
+
+} // namespace torvane::scene
 
 #endif

@@ -2,8 +2,10 @@
 // through the void* buffer, limits, and when MeshID is renewed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "scene/geom_sphere.h"
 #include "scene/geom_torus.h"
 #include "scene/light_plane.h"
+
+namespace torvane::scene::test {
 
 namespace {
 
@@ -122,7 +126,7 @@ std::vector<unsigned char> SampleValue(unsigned int type, int seed) {
 
 // Light-plane parameters that leave the shape alone.
 bool RenewsMeshID(const ClassSpec& c, unsigned int index) {
-    return c.classType == 1 || index > 2;
+    return c.classType == OBJ3D_CLASS_GEOMETRY || index > 2;
 }
 
 TEST(Properties, TablesNamesTypesAndClassIdentity) {
@@ -288,6 +292,72 @@ TEST(Properties, ConstructorsApplyTheLimits) {
     EXPECT_EQ(plane.GetWidth(), -1);
 }
 
+// A value that is not a finite number keeps the parameter as it was, for
+// every size, intensity and colour of every class, whether it comes through
+// the protocol or the typed setter; the shapes stay finite.
+TEST(Properties, NonFiniteValuesKeepThePreviousValue) {
+    const float badF[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+    for (const ClassSpec& c : Classes()) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<TObject3D> obj = c.make();
+        for (unsigned int i = 0; i < c.props.size(); ++i) {
+            const unsigned int type = c.props[i].type;
+            if (type != PROP_TYPE_FLOAT && type != PROP_TYPE_DOUBLE && type != PROP_TYPE_VEC3D_F64)
+                continue;
+            for (int component = 0; component < (type == PROP_TYPE_VEC3D_F64 ? 3 : 1);
+                 ++component) {
+                for (const float bad : badF) {
+                    unsigned char before[24], after[24], in[24];
+                    ASSERT_NE(obj->Property_GetValue(i, before), nullptr);
+                    std::memcpy(in, before, sizeof in);
+                    if (type == PROP_TYPE_FLOAT) {
+                        std::memcpy(in, &bad, sizeof bad);
+                    } else {
+                        const double d = bad;
+                        std::memcpy(in + component * sizeof d, &d, sizeof d);
+                    }
+                    EXPECT_EQ(obj->Property_SetValue(i, in), 1u);
+                    obj->Property_GetValue(i, after);
+                    const size_t size = type == PROP_TYPE_FLOAT    ? sizeof(float)
+                                        : type == PROP_TYPE_DOUBLE ? sizeof(double)
+                                                                   : sizeof(_ZK_VEC3D_F64);
+                    EXPECT_EQ(0, std::memcmp(before, after, size))
+                        << "property " << i << ", component " << component << ", value " << bad;
+                }
+            }
+        }
+        HZK_MESH__* mesh = obj->CreateRenderMesh(nullptr);
+        if (mesh == nullptr) continue; // the fixed mesh without a mesh
+        const HZK_MESH_VF pos = ZK_Mesh_GetSubMeshPos(mesh);
+        std::vector<_ZK_VEC3D_F32> verts(ZK_Mesh_VF_GetNumVerts(pos));
+        ZK_Mesh_VF_GetVerts(pos, verts.data(), 0, static_cast<uint32_t>(verts.size()));
+        ZK_Mesh_Release(mesh);
+        for (const _ZK_VEC3D_F32& v : verts)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+
+    // The typed setters answer with the value they kept.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TGeomSphere sphere(2, 8);
+    EXPECT_EQ(sphere.SetRadius(nan), 2);
+    TGeomCone cone(1, 0.5f, 3, 8);
+    EXPECT_EQ(cone.SetHeight(-std::numeric_limits<float>::infinity()), 3);
+    TLightPlane light(1, 1);
+    light.SetMultiplier(4);
+    EXPECT_EQ(light.SetMultiplier(std::numeric_limits<double>::infinity()), 4);
+
+    // Constructors, which have no previous value, store 0.
+    EXPECT_EQ(TGeomPlane(nan, 1).GetWidth(), 0);
+    EXPECT_EQ(TGeomPyramid(1, 1, 1, 1, nan).GetHeight(), 0);
+    EXPECT_EQ(TGeomCircle(nan, 8).GetRadius(), 0);
+    EXPECT_EQ(TGeomSphere(nan, 8).GetRadius(), 0);
+    EXPECT_EQ(TGeomCone(1, nan, 1, 8).__GetRadius2(), 0);
+    EXPECT_EQ(TGeomTorus(std::numeric_limits<float>::infinity(), 1, 8, 8).GetRadius1(), 0);
+    EXPECT_EQ(TLightPlane(1, nan).GetLength(), 0);
+}
+
 TEST(Properties, CylinderRadiusIsRadius1Only) {
     TGeomCylinder cyl(1, 0, 2, 8);
     cyl.__SetRadius2(5);
@@ -350,3 +420,5 @@ TEST(MeshID, RenewedExactlyByShapeSetters) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "foundation/hx3d.h"
+#include "foundation/zk_core.h"
 #include "scene/geom_plane.h"
 #include "scene/object3d_names.h"
 #include "scene/scene_testutil.h"
 
-namespace {
+namespace torvane::scene::test {
 
-using scene_test::Near;
+namespace {
 
 _ZK_VEC3D_F32 Apply(const TObject3D& obj, _ZK_VEC3D_F32 p) {
     _ZK_MAT4X4_F32 m;
@@ -171,7 +173,7 @@ TEST(GDIGeometry, PolygonAccessAndOutOfRange) {
     EXPECT_EQ(empty.GetPolyVertsPos(out, 0), nullptr);
 
     TGeomPlane plane(2, 4);
-    scene_test::GeometryPtr g(plane.CreateDrawGeometry());
+    GeometryPtr g(plane.CreateDrawGeometry());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetNumPolys(), 1u);
     EXPECT_EQ(g->GetPolyNumVerts(0), 4u);
@@ -183,4 +185,52 @@ TEST(GDIGeometry, PolygonAccessAndOutOfRange) {
     EXPECT_EQ(g->GetTwoSide(), 1u);
 }
 
+// Index arrays as the constructor takes them over (ZK_MAlloc blocks).
+_GDI_GEOM_POLY Poly(std::initializer_list<uint32_t> indices) {
+    auto* p = static_cast<uint32_t*>(ZK_MAlloc(indices.size() * sizeof(uint32_t)));
+    std::copy(indices.begin(), indices.end(), p);
+    return {static_cast<uint32_t>(indices.size()), p};
+}
+
+// A polygon that names a vertex the geometry does not have is left out, so
+// reading its positions never leaves the vertex array; the others keep
+// their order.
+TEST(GDIGeometry, PolygonsWithIndicesOutsideTheVerticesAreDropped) {
+    auto* verts = static_cast<_ZK_VEC3D_F32*>(ZK_MAlloc(3 * sizeof(_ZK_VEC3D_F32)));
+    verts[0] = {1, 0, 0};
+    verts[1] = {0, 2, 0};
+    verts[2] = {0, 0, 3};
+    auto* polys = static_cast<_GDI_GEOM_POLY*>(ZK_MAlloc(6 * sizeof(_GDI_GEOM_POLY)));
+    polys[0] = Poly({0, 1, 2});
+    polys[1] = Poly({0, 1, 3});           // one past the last vertex
+    polys[2] = Poly({2, 0xFFFFFFFFu, 1}); // far outside
+    polys[3] = Poly({2, 1, 0, 1});
+    polys[4] = {2, nullptr}; // a count without indices
+    polys[5] = Poly({1});
+    TGDIGeometry g(3, 6, verts, polys, 0);
+    ASSERT_EQ(g.GetNumPolys(), 3u);
+    EXPECT_EQ(g.GetPolyNumVerts(0), 3u);
+    EXPECT_EQ(g.GetPolyNumVerts(1), 4u);
+    EXPECT_EQ(g.GetPolyNumVerts(2), 1u);
+    EXPECT_EQ(g.GetPolyNumVerts(3), 0u);
+    _ZK_VEC3D_F32 out[4];
+    ASSERT_EQ(g.GetPolyVertsPos(out, 1), out);
+    EXPECT_TRUE(Near(out[0], {0, 0, 3}, 0));
+    EXPECT_TRUE(Near(out[3], {0, 2, 0}, 0));
+    EXPECT_EQ(g.GetPolyVertsPos(out, 3), nullptr);
+
+    // Without a vertex array no polygon with an index is kept.
+    auto* lonely = static_cast<_GDI_GEOM_POLY*>(ZK_MAlloc(sizeof(_GDI_GEOM_POLY)));
+    lonely[0] = Poly({0, 0, 0});
+    TGDIGeometry noVerts(5, 1, nullptr, lonely, 0);
+    EXPECT_EQ(noVerts.GetNumPolys(), 0u);
+    EXPECT_EQ(noVerts.GetNumVerts(), 0u);
+    // Without a polygon array there are no polygons.
+    TGDIGeometry noPolys(0, 4, nullptr, nullptr, 1);
+    EXPECT_EQ(noPolys.GetNumPolys(), 0u);
+    EXPECT_EQ(noPolys.GetPolyVertsPos(out, 0), nullptr);
+}
+
 } // namespace
+
+} // namespace torvane::scene::test

@@ -12,7 +12,7 @@
 #include "render/zk_mesh.h"
 #include "scene/object3d.h"
 
-namespace scene_test {
+namespace torvane::scene::test {
 
 struct MeshReleaser {
     void operator()(HZK_MESH__* mesh) const { ZK_Mesh_Release(mesh); }
@@ -80,6 +80,6 @@ inline ::testing::AssertionResult Near(const _ZK_VEC3D_F32& a, const _ZK_VEC3D_F
                                          << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
-} // namespace scene_test
+} // namespace torvane::scene::test
 
 #endif

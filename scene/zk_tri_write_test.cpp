@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace torvane::scene::test {
+
 namespace {
 
 using Tri = std::vector<int>;
@@ -97,3 +99,5 @@ TEST(TriWrite, FanCases) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

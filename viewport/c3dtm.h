@@ -111,7 +111,9 @@ C3DTM_TransData_F32* C3DTM_Dolly_f32(C3DTM_TransData_F32* td, float amount, floa
  *   dolly: the distance shrinks for positive dy (by 10*dy/size of the view).
  * A dolly step that would leave a zero or non-finite distance (a degenerate
  * view from which no later gesture could return) keeps the old distance; a
- * negative distance, which turns the view around the pivot, is allowed. */
+ * negative distance, which turns the view around the pivot, is allowed. With
+ * a zero reference size (width, or height when useHeight is set) pan and dolly
+ * leave the record unchanged. */
 C3DTM_TransData* C3DTM_ChangeTransData_f64(C3DTM_TransData* td, unsigned int flags, double x,
                                            double y, double dx, double dy, double width,
                                            double height, unsigned int useHeight, double fovLo,

@@ -1,14 +1,17 @@
 #include "viewport/c3dtm.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
 #include "foundation/hx3d.h"
 
+namespace torvane::viewport::test {
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 C3DTM_TransData Record(double ox, double oy, double oz, double z1, double ax, double z2, double tx,
                        double ty, double tz, double fov) {
@@ -145,6 +148,54 @@ TEST(C3DTM, ChangeTransDataGestures) {
     }
 }
 
+// A client size of 0 has no pixel scale: the steps measured in pixels (pan
+// and dolly) leave the record as it was instead of writing infinities and
+// NaNs that no later gesture removes; the other steps still apply, and the
+// size that is not referred to does not matter.
+TEST(C3DTM, ZeroClientSizeLeavesPanAndDollyAlone) {
+    struct Case {
+        const char* name;
+        double width, height;
+        unsigned int useHeight;
+        bool moves;
+    } cases[] = {
+        {"zero width", 0, 500, 0, false},
+        {"zero height by height", 1000, 0, 1, false},
+        {"both zero", 0, 0, 1, false},
+        {"zero height by width", 1000, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        for (unsigned int perspective = 0; perspective < 2; ++perspective) {
+            for (double d : {10.0, -10.0, 0.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", perspective " << perspective << ", delta " << d);
+                C3DTM_TransData td = Initial();
+                C3DTM_ChangeTransData_f64(&td, C3DTM_PAN | C3DTM_ORBIT, 0, 0, d, d, c.width,
+                                          c.height, c.useHeight, 0.0001, 0.999, perspective);
+                C3DTM_ChangeTransData_f64(&td, C3DTM_DOLLY, 0, 0, 0, d, c.width, c.height,
+                                          c.useHeight, 0.0001, 0.999, perspective);
+                C3DTM_TransData_F32 tf;
+                C3DTM_SetTransData_f32(&tf, 0, 0, 150, 0, 0.35f, 0.25f, 0, 0, 0, 0.5f);
+                C3DTM_ChangeTransData_f32(&tf, C3DTM_PAN, 0, 0, static_cast<float>(d),
+                                          static_cast<float>(d), static_cast<float>(c.width),
+                                          static_cast<float>(c.height), c.useHeight, 0.0001f,
+                                          0.999f, perspective);
+                const C3DTM_TransData initial = Initial();
+                EXPECT_TRUE(std::isfinite(td.Offset.x) && std::isfinite(td.Offset.y) &&
+                            std::isfinite(td.Offset.z));
+                EXPECT_TRUE(std::isfinite(tf.Offset.x) && std::isfinite(tf.Offset.y));
+                EXPECT_EQ(td.AngleZ2, initial.AngleZ2 - 0.005 * d) << "the orbit still applies";
+                if (c.moves) continue;
+                EXPECT_EQ(td.Offset.x, 0);
+                EXPECT_EQ(td.Offset.y, 0);
+                EXPECT_EQ(td.Offset.z, 150);
+                EXPECT_EQ(tf.Offset.x, 0);
+                EXPECT_EQ(tf.Offset.y, 0);
+            }
+        }
+    }
+}
+
 TEST(C3DTM, ZoomDollyKeepsViewWidthAtPivot) {
     C3DTM_TransData td = Initial();
     const double width0 = std::tan(td.FOV01 * kPi / 2) * td.Offset.z;
@@ -252,3 +303,5 @@ TEST(C3DTM, SinglePrecisionTwinFollowsDouble) {
     EXPECT_NEAR(C3DTM_GetDistanceFromFOV_f32(0.5f, 100, 0.25f),
                 C3DTM_GetDistanceFromFOV_f64(0.5, 100, 0.25), 1e-4);
 }
+
+} // namespace torvane::viewport::test

@@ -1,16 +1,21 @@
-// The interactive viewport: matrices, client rectangle, head lights, camera
-// operations and the caption menus.
+// The interactive viewport: matrices, client rectangle, head lights and
+// camera operations (the caption menus are in viewport3d_menus.cpp).
 #include "viewport/viewport3d.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/hx3d.h"
 #include "foundation/zk_core.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
+
+// The roll divides its angle by this number, deliberately a little below pi
+// (not the double nearest it).
+constexpr double kRollAngleDivisor = 3.141592653587979;
 
 // Field-of-view limits of the gesture wrappers: the open interval keeps the
 // tangent finite and non-zero, so the projection never degenerates and the
@@ -22,17 +27,6 @@ constexpr double kFovHi = 0.999;
 // Below this length (pixels) the direction from the pivot's screen point to
 // the cursor is undefined and a roll would jump.
 constexpr double kRollMinLength = 1e-3;
-
-// Rectangle of menu i from the right edge: menu 0 rightmost.
-_ZK_LRECT MenuRect(const uint32_t widths[3], uint32_t windowWidth, unsigned int i) {
-    int64_t right = windowWidth;
-    for (unsigned int k = 0; k < i; ++k) right -= widths[k];
-    const int64_t left = right - widths[i];
-    _ZK_LRECT r;
-    ZK_LRect_Set(&r, static_cast<int32_t>(left), 0, static_cast<int32_t>(right),
-                 TViewport3D::MenuUI_GetHeight());
-    return r;
-}
 
 } // namespace
 
@@ -234,18 +228,17 @@ _ZK_VEC3D_F32* TViewport3D::GetLightPos_f32(unsigned int i, _ZK_VEC3D_F32* out) 
 
 // ---- Field of view ----
 
-double TViewport3D::__FOV01_Convert(double fov01, unsigned int fromAxis,
-                                    unsigned int toAxis) const {
+double TViewport3D::ConvertFOV01(double fov01, unsigned int fromAxis, unsigned int toAxis) const {
     if (fromAxis == toAxis) return fov01;
     return fromAxis == 0 ? __FOV01_W2H(fov01, ClientWidth, ClientHeight)
                          : __FOV01_W2H(fov01, ClientHeight, ClientWidth);
 }
 
 double TViewport3D::GetFOV01_W() const {
-    return __FOV01_Convert(ViewTD.FOV01, FovAxis, 0);
+    return ConvertFOV01(ViewTD.FOV01, FovAxis, 0);
 }
 double TViewport3D::GetFOV01_H() const {
-    return __FOV01_Convert(ViewTD.FOV01, FovAxis, 1);
+    return ConvertFOV01(ViewTD.FOV01, FovAxis, 1);
 }
 double TViewport3D::View_GetFOV01_W() const {
     return View_IsPerspective() ? GetFOV01_W() : 0.5;
@@ -260,41 +253,41 @@ double TViewport3D::View_GetFOV_H() const {
     return View_GetFOV01_H() * kPi;
 }
 
-double TViewport3D::__SetFOV01(double fov01, unsigned int axis) {
-    ViewTD.FOV01 = __FOV01_Convert(std::clamp(fov01, kFovLo, kFovHi), axis, FovAxis);
+double TViewport3D::StoreFOV01(double fov01, unsigned int axis) {
+    ViewTD.FOV01 = ConvertFOV01(std::clamp(fov01, kFovLo, kFovHi), axis, FovAxis);
     __UpdateViewTM();
     return ViewTD.FOV01;
 }
 double TViewport3D::SetFOV01_W(double fov01) {
-    return __SetFOV01(fov01, 0);
+    return StoreFOV01(fov01, 0);
 }
 double TViewport3D::SetFOV01_H(double fov01) {
-    return __SetFOV01(fov01, 1);
+    return StoreFOV01(fov01, 1);
 }
 
 // ---- Camera operations ----
 
-void TViewport3D::__ChangeTransData(unsigned int flags, double dx, double dy,
-                                    unsigned int perspective) {
+void TViewport3D::ChangeTransData(unsigned int flags, double dx, double dy,
+                                  unsigned int perspective) {
     C3DTM_ChangeTransData_f64(&ViewTD, flags, 0, 0, dx, dy, ClientWidth, ClientHeight, FovAxis,
                               kFovLo, kFovHi, perspective);
     __UpdateViewTM();
 }
 
 void TViewport3D::Camera_Orbit(double dx, double dy) {
-    __ChangeTransData(C3DTM_ORBIT, dx, dy, View_IsPerspective());
+    ChangeTransData(C3DTM_ORBIT, dx, dy, View_IsPerspective());
 }
 void TViewport3D::Camera_Pan(double dx, double dy) {
-    __ChangeTransData(C3DTM_PAN, dx, dy, View_IsPerspective());
+    ChangeTransData(C3DTM_PAN, dx, dy, View_IsPerspective());
 }
 void TViewport3D::Camera_Dolly(double d) {
-    __ChangeTransData(C3DTM_DOLLY, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_DOLLY, 0, d, View_IsPerspective());
 }
 void TViewport3D::Camera_Zoom(double d) {
-    __ChangeTransData(C3DTM_FOV, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_FOV, 0, d, View_IsPerspective());
 }
 void TViewport3D::Camera_ZoomDolly(double d) {
-    __ChangeTransData(C3DTM_FOV | C3DTM_DOLLY, 0, d, View_IsPerspective());
+    ChangeTransData(C3DTM_FOV | C3DTM_DOLLY, 0, d, View_IsPerspective());
 }
 
 void TViewport3D::Camera_Change(unsigned int flags, double x, double y, double dx, double dy) {
@@ -313,7 +306,7 @@ void TViewport3D::Camera_Roll(double x, double y, double dx, double dy) {
         return;
     HX3DVec2Normalize_f64(&p, &p);
     HX3DVec2Normalize_f64(&q, &q);
-    double angle = std::acos(std::clamp(HX3DVec2Dot_f64(&p, &q), -1.0, 1.0)) / 3.141592653587979;
+    double angle = std::acos(std::clamp(HX3DVec2Dot_f64(&p, &q), -1.0, 1.0)) / kRollAngleDivisor;
     if (HX3DVec2CrossZ_f64(&p, &q) < 0) angle = -angle;
     ViewTD.AngleZ1 += angle;
     __UpdateViewTM();
@@ -324,9 +317,9 @@ void TViewport3D::Camera_Dolly2XY(double d, double x, double y) {
         // Bring the point under the mouse to the centre, dolly, and take it
         // back with the new scale, so it returns under the mouse.
         const double ox = x - WindowWidth / 2.0, oy = y - WindowHeight / 2.0;
-        __ChangeTransData(C3DTM_PAN, -ox, -oy, 0);
-        __ChangeTransData(C3DTM_DOLLY, 0, d, 0);
-        __ChangeTransData(C3DTM_PAN, ox, oy, 0);
+        ChangeTransData(C3DTM_PAN, -ox, -oy, 0);
+        ChangeTransData(C3DTM_DOLLY, 0, d, 0);
+        ChangeTransData(C3DTM_PAN, ox, oy, 0);
         return;
     }
     // Move the eye along the mouse ray instead of the viewing axis.
@@ -337,7 +330,7 @@ void TViewport3D::Camera_Dolly2XY(double d, double x, double y) {
     HX3DVec3TransformCoord4x4_f64(&p1, &s1, &TM_invCPV);
     HX3DVec3NormalBetween_f64(&r, &p0, &p1);
     HX3DVec3TransformNormal4x4_f64(&r, &r, &TM_invCam);
-    __ChangeTransData(C3DTM_DOLLY, 0, d, 1);
+    ChangeTransData(C3DTM_DOLLY, 0, d, 1);
     const double k = (ViewTD.Offset.z - d0) / r.z;
     ViewTD.Offset.x += r.x * k;
     ViewTD.Offset.y += r.y * k;
@@ -355,43 +348,4 @@ void TViewport3D::Camera_SwitchTarget(const _ZK_VEC3D_F64* p) {
     // The parallel views zoom with the distance: keep it.
     if (!View_IsPerspective()) ViewTD.Offset.z = dist;
     __UpdateViewTM();
-}
-
-// ---- Menus ----
-
-_ZK_LRECT* TViewport3D::MenuUI_GetMenuRect(_ZK_LRECT* r, unsigned int i) const {
-    if (i < MenuUI_GetNumMenu()) {
-        *r = MenuRect(MenuWidths, WindowWidth, i);
-    } else {
-        r->Top = 0;
-        r->Bottom = MenuUI_GetHeight();
-    }
-    return r;
-}
-
-_ZK_LRECT* TViewport3D::MenuUI_GetAllMenuRect(_ZK_LRECT* r) const {
-    const int64_t all = int64_t{MenuWidths[0]} + MenuWidths[1] + MenuWidths[2];
-    return ZK_LRect_Set(r, static_cast<int32_t>(WindowWidth - all), 0,
-                        static_cast<int32_t>(WindowWidth), MenuUI_GetHeight());
-}
-
-int TViewport3D::MenuUI_FindMenueIndexByXY(int x, int y) const {
-    if (y < 0 || y >= MenuUI_GetHeight()) return -1;
-    for (unsigned int i = 0; i < MenuUI_GetNumMenu(); ++i) {
-        const _ZK_LRECT r = MenuRect(MenuWidths, WindowWidth, i);
-        if (r.Left <= x && x < r.Right) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int TViewport3D::MenuUI_SelectMenuByXY(int x, int y) {
-    return MenuSelected = MenuUI_FindMenueIndexByXY(x, y);
-}
-
-uint32_t TViewport3D::MenuUI_GetMenuTextColor(unsigned int i) const {
-    return int64_t{i} == MenuSelected ? 0xFF00C0FFu : 0xFFAAAAAAu;
-}
-
-const char* TViewport3D::MenuUI_GetMenuCaption(unsigned int) {
-    return "پرسپکتیو_صیقلی_دایرکت ایکس";
 }

@@ -203,10 +203,10 @@ public:
 
 private:
     void __UpdateViewTM();
-    double __FOV01_Convert(double fov01, unsigned int fromAxis, unsigned int toAxis) const;
-    double __SetFOV01(double fov01, unsigned int axis);
+    double ConvertFOV01(double fov01, unsigned int fromAxis, unsigned int toAxis) const;
+    double StoreFOV01(double fov01, unsigned int axis);
     // A gesture of the wrappers: client size, FovAxis, the wrappers' limits.
-    void __ChangeTransData(unsigned int flags, double dx, double dy, unsigned int perspective);
+    void ChangeTransData(unsigned int flags, double dx, double dy, unsigned int perspective);
 
     _VIEW3D_TYPE ViewType = VIEW3D_PERSPECTIVE;
     uint32_t ShowSafeFrame = 1;

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
 #include "foundation/hx3d.h"
 
+namespace torvane::viewport::test {
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 bool AllFinite(const _ZK_MAT4X4_F64& m) {
     for (const auto& row : m.m)
@@ -577,3 +580,5 @@ TEST(ViewportCamera, SetFocusFramesTheSphere) {
     const _ZK_VEC3D_F64 eye = Eye(vp);
     EXPECT_NEAR(HX3DVec3Distance_f64(&eye, &td.Target), td.Offset.z, 1e-9);
 }
+
+} // namespace torvane::viewport::test

@@ -16,9 +16,9 @@
 #include "scene/light_plane.h"
 #include "scene/scene_testutil.h"
 
-namespace {
+namespace torvane::scene::test {
 
-using namespace scene_test;
+namespace {
 
 // Positions of every face corner, flattened.
 std::vector<float> Corners(HZK_MESH__* mesh) {
@@ -85,3 +85,5 @@ TEST(ShapeThreads, ConcurrentBuildsMatchASingleBuild) {
 }
 
 } // namespace
+
+} // namespace torvane::scene::test

@@ -16,10 +16,10 @@ namespace {
 
 using namespace dump_primitives;
 
-using scene_test::Channel;
+using torvane::scene::test::Channel;
 
 _ZK_VEC3D_F32 CornerVert(const Channel& c, size_t f, int k) {
-    return c.Verts[scene_test::Corner(c.Faces[f], k)];
+    return c.Verts[torvane::scene::test::Corner(c.Faces[f], k)];
 }
 
 // The reader stores magnitudes below 1e-32 as 1e-32, so zero comes back as
@@ -52,7 +52,8 @@ TEST(DumpPrimitives, ObjRoundTripKeepsTrianglesAndPositions) {
         HZK_MESH__* back = nullptr;
         ASSERT_EQ(Create_ZKMesh_From_OBJ3D_A(text.c_str(), &back), 0);
         ASSERT_EQ(ZK_Mesh_GetNumFaces(back), ZK_Mesh_GetNumFaces(mesh));
-        const scene_test::MeshData a = scene_test::ReadMesh(mesh), b = scene_test::ReadMesh(back);
+        const torvane::scene::test::MeshData a = torvane::scene::test::ReadMesh(mesh),
+                                             b = torvane::scene::test::ReadMesh(back);
         int mismatches = 0;
         for (size_t f = 0; f < a.NumFaces; ++f)
             for (int k = 0; k < 3; ++k) {
