@@ -20,6 +20,7 @@
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "app/render_tool_stderr.h"
+#include "io/atomic_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
@@ -113,8 +114,8 @@ private:
 };
 
 // Writes the display image (blue, green, red, zero words) as an RGB PNG,
-// through a temporary file renamed into place.
-bool WritePng(TRenderManager& m, const std::string& file) {
+// through a temporary file renamed into place; on failure *reason says why.
+bool WritePng(TRenderManager& m, const std::string& file, std::string* reason) {
     int32_t w = 0, h = 0;
     std::vector<unsigned char> rgb;
     m.Draw([&](const TDisplayBitmap& b) {
@@ -131,17 +132,16 @@ bool WritePng(TRenderManager& m, const std::string& file) {
             }
         }
     });
-    if (w <= 0 || h <= 0) return false;
-    const std::string temporary = file + "." + std::to_string(getpid()) + ".tmp";
-    if (stbi_write_png(temporary.c_str(), w, h, 3, rgb.data(), w * 3) == 0) {
-        std::remove(temporary.c_str());
+    if (w <= 0 || h <= 0) {
+        *reason = "no image";
         return false;
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return torvane::io::WriteFileAtomicallyByName(
+        file,
+        [&](const std::string& temporary) {
+            return stbi_write_png(temporary.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+        },
+        reason);
 }
 
 // Why file cannot be written, or "" when its folder exists and takes a new
@@ -214,8 +214,9 @@ TRenderResult WaitForRender(TRenderManager& manager, TPlatform& platform, TProgr
 int WriteOutputs(const TRenderToolOptions& options, TRenderManager& manager, TRenderResult result) {
     if (RFB_SaveRenderBuffer(manager, options.Out.c_str()) != RFB_OK)
         return Fail("cannot write '" + options.Out + "'");
-    if (!options.Png.empty() && !WritePng(manager, options.Png))
-        return Fail("cannot write '" + options.Png + "'");
+    std::string reason;
+    if (!options.Png.empty() && !WritePng(manager, options.Png, &reason))
+        return Fail("cannot write '" + options.Png + "'" + (reason.empty() ? "" : ": " + reason));
     if (result == TRenderResult::Cancelled) return Fail("cancelled; wrote what was rendered", 130);
     return 0;
 }
