@@ -20,6 +20,7 @@
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "app/render_tool_stderr.h"
+#include "document/scene_file.h"
 #include "io/atomic_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
@@ -188,14 +189,39 @@ void WarnWithoutEnvironmentPictures() {
         "'; the sky takes the environment colour");
 }
 
-_RENDER_SETTINGS_PARAM RenderSettings(const TRenderToolOptions& options, const TScene3D& scene) {
-    _RENDER_SETTINGS_PARAM settings;
-    RenderSettings_SetDefault(&settings);
-    settings.Width = options.Width;
-    settings.Height = options.Height;
-    settings.SuperSampling = options.Samples;
-    scene.GetEnvironmentColor(&settings.EnvironmentColor);
-    return settings;
+// The scene to render: a saved one with its camera and settings (the
+// options given override them), or the demo scene or OBJ files framed by the
+// default camera. An empty string, or the reason it cannot be had.
+std::string BuildScene(const TRenderToolOptions& options, TSceneDocument* document) {
+    if (!options.Scene.empty()) {
+        TSceneReadResult read = SceneFile_Read(options.Scene);
+        if (!read.Ok()) return read.Message;
+        *document = std::move(*read.Document);
+        TSceneRenderSettings& rs = document->RenderSettings();
+        if (options.WidthGiven) rs.Width = options.Width;
+        if (options.HeightGiven) rs.Height = options.Height;
+        if (options.SamplesGiven) rs.PixelSamples = options.Samples;
+        if (options.SkyGiven) document->Scene().SetSkyLightQuality(options.Sky);
+        // Another image size: the view keeps its horizontal field and takes
+        // the image's aspect.
+        TScene3D& scene = document->Scene();
+        TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
+        if ((options.WidthGiven || options.HeightGiven) && viewport != nullptr)
+            viewport->View_SetWH(rs.Width, rs.Height, rs.Width, rs.Height);
+        return std::string();
+    }
+    TScene3D& scene = document->Scene();
+    RenderTool_SetEnvironment(scene);
+    if (options.Demo) {
+        RenderTool_BuildDemoScene(scene);
+    } else {
+        const std::string reason = RenderTool_AddObjFiles(scene, options.Objs, options.ObjYUp);
+        if (!reason.empty()) return reason;
+    }
+    RenderTool_FrameCamera(scene, options.Width, options.Height);
+    scene.SetSkyLightQuality(options.Sky);
+    document->RenderSettings() = {options.Width, options.Height, options.Samples};
+    return std::string();
 }
 
 // Shows the progress until the render has ended; the first Ctrl-C cancels it.
@@ -221,38 +247,40 @@ int WriteOutputs(const TRenderToolOptions& options, TRenderManager& manager, TRe
     return 0;
 }
 
-void PrintReport(const TRenderToolOptions& options, const TRenderManager& manager,
+void PrintReport(const _RENDER_SETTINGS_PARAM& settings, const TRenderManager& manager,
                  Clock::time_point start) {
     const TRenderCounters& c = manager.GetCounters();
     std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
                 "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
                 "total_s: %.3f\n",
-                options.Width, options.Height, options.Samples, c.Threads.load(),
+                settings.Width, settings.Height, settings.SuperSampling, c.Threads.load(),
                 static_cast<unsigned long long>(c.Triangles.load()),
                 manager.GetSnapshotSeconds() + c.SpaceSeconds.load(), c.ShadeSeconds.load(),
                 Seconds(start, Clock::now()));
 }
 
-// Builds the scene, renders it and writes the outputs; the exit status.
+// Builds the scene, saves it when asked, renders it and writes the outputs;
+// the exit status.
 int RunRender(const TRenderToolOptions& options, TToolPlatform& platform, Clock::time_point start) {
-    for (const std::string* file : {&options.Out, &options.Png}) {
+    for (const std::string* file : {&options.Out, &options.Png, &options.SaveScene}) {
         if (file->empty()) continue;
         const std::string problem = OutputProblem(*file);
         if (!problem.empty()) return Fail(problem);
     }
 
-    TScene3D scene;
-    RenderTool_SetEnvironment(scene);
-    if (options.Demo) {
-        RenderTool_BuildDemoScene(scene);
-    } else {
-        const std::string reason = RenderTool_AddObjFiles(scene, options.Objs, options.ObjYUp);
-        if (!reason.empty()) return Fail(reason);
+    TSceneDocument document;
+    const std::string reason = BuildScene(options, &document);
+    if (!reason.empty()) return Fail(reason);
+    if (!options.SaveScene.empty()) {
+        const TDocumentResult saved = SceneFile_Save(document, options.SaveScene);
+        if (!saved.Ok()) return Fail(saved.Message);
     }
-    if (options.Sky != 0) WarnWithoutEnvironmentPictures();
-    RenderTool_FrameCamera(scene, options.Width, options.Height);
-    scene.SetSkyLightQuality(options.Sky);
-    const _RENDER_SETTINGS_PARAM settings = RenderSettings(options, scene);
+    if (options.Out.empty()) return 0;
+
+    TScene3D& scene = document.Scene();
+    if (scene.GetSkyLightQuality() != 0) WarnWithoutEnvironmentPictures();
+    _RENDER_SETTINGS_PARAM settings;
+    document.FillRenderSettings(&settings);
 
     TRenderManager manager;
     signal(SIGINT, OnInterrupt);
@@ -268,7 +296,7 @@ int RunRender(const TRenderToolOptions& options, TToolPlatform& platform, Clock:
 
     bar.Show(manager, true);
     const int status = WriteOutputs(options, manager, result);
-    PrintReport(options, manager, start);
+    PrintReport(settings, manager, start);
     return status;
 }
 
