@@ -187,6 +187,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     Scene3D_Update_Environment_Color();
     TrackBar_SkyLightQuality->setValue(8);
     skyLightQuality_ = TrackBar_SkyLightQuality->value();
+    documentSkyLightQuality_ = static_cast<uint32_t>(skyLightQuality_);
     pixelSamples_ = TrackBar_SuperSampling->value();
     // From here on the track bars' changes are undo steps (a drag is one).
     connect(TrackBar_SkyLightQuality, &QSlider::valueChanged, this, [this](int position) {
@@ -885,6 +886,7 @@ void TForm1::ApplyStartUpSettings() {
     envColor_ = 16445656; // 0xFAF0D8, the swatch's colour at start-up
     Scene3D_Update_Environment_Color();
     ApplySkyLightQuality(8);
+    documentSkyLightQuality_ = 8;
     // The scene keeps its own default until a render or a save, as at
     // start-up.
     p_Scene3D->SetSkyLightQuality(TScene3D::kDefaultSkyLightQuality);
@@ -897,6 +899,7 @@ void TForm1::ShowDocumentSettings() {
     envColor_ = SwatchOf(env);
     ShowEnvironmentSwatch();
     const uint32_t quality = p_Scene3D->GetSkyLightQuality();
+    documentSkyLightQuality_ = quality;
     {
         const QSignalBlocker block(TrackBar_SkyLightQuality);
         TrackBar_SkyLightQuality->setValue(static_cast<int>(
@@ -914,7 +917,11 @@ void TForm1::ShowDocumentSettings() {
 }
 
 void TForm1::StoreSettingsInDocument() {
-    p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));
+    const uint32_t bar = static_cast<uint32_t>(TrackBar_SkyLightQuality->value());
+    const bool barAsOpened =
+        bar ==
+        std::min<uint32_t>(documentSkyLightQuality_, static_cast<uint32_t>(kSkyLightQualityBarMax));
+    p_Scene3D->SetSkyLightQuality(barAsOpened ? documentSkyLightQuality_ : bar);
     // The track bar goes to 5 x 5; the renderer (and so the file) stops at
     // 4 x 4.
     document_->RenderSettings().PixelSamples = static_cast<uint32_t>(std::min<int>(

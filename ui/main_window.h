@@ -252,6 +252,9 @@ private:
     // the next one).
     int skyLightQuality_ = 0;
     int pixelSamples_ = 1;
+    // The opened file's sky light quality, which may lie beyond the track
+    // bar's range: saving keeps it while the bar stays where it showed it.
+    uint32_t documentSkyLightQuality_ = 0;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUndoStack>
 
+#include "document/scene_file.h"
 #include "scene/geom_pyramid.h"
 #include "scene/geom_sphere.h"
 #include "scene/light_plane.h"
@@ -233,6 +234,35 @@ TEST_F(SceneFilesTest, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(Files().SaveTo(Home("no such folder/x.tvs")));
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(Files().IsModified());
+}
+
+// A file's settings beyond the window's track bars survive opening and
+// saving again; moving the bar decides. The bar's 5 x 5 is saved as the
+// renderer's largest, 4 x 4.
+TEST_F(SceneFilesTest, SettingsBeyondTheTrackBarsAreKept) {
+    TSceneDocument document;
+    document.Scene().SetSkyLightQuality(1000);
+    document.Scene().PushBackObject3D(new TGeomSphere(5, 8));
+    const QString path = Home("wide.tvs");
+    ASSERT_TRUE(SceneFile_Save(document, path.toStdString()).Ok());
+    auto savedQuality = [&] {
+        TSceneReadResult read = SceneFile_Read(path.toStdString());
+        EXPECT_TRUE(read.Ok()) << read.Message;
+        return read.Ok() ? read.Document->Scene().GetSkyLightQuality() : 0u;
+    };
+    ASSERT_TRUE(Files().OpenFile(path));
+    EXPECT_EQ(form_->SkyLightQualityBar()->value(), 256);
+    ASSERT_TRUE(Files().SaveTo(path));
+    EXPECT_EQ(savedQuality(), 1000u);
+    form_->SkyLightQualityBar()->setValue(100);
+    ASSERT_TRUE(Files().SaveTo(path));
+    EXPECT_EQ(savedQuality(), 100u);
+
+    form_->SuperSamplingBar()->setValue(5);
+    ASSERT_TRUE(Files().SaveTo(path));
+    ASSERT_TRUE(Files().OpenFile(path));
+    EXPECT_EQ(form_->Document().RenderSettings().PixelSamples, 4u);
+    EXPECT_EQ(form_->SuperSamplingBar()->value(), 4);
 }
 
 // The recent files: newest first, each once, at most ten, kept for the next
