@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include "render/material.h"
 #include "scene/scene3d.h"
@@ -38,8 +39,18 @@ TSceneEditor::~TSceneEditor() {
 bool TSceneEditor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The first button down starts a gesture; another one pressed
+        // meanwhile (a right click that restores a dragged spinner) belongs
+        // to it.
+        const auto* e = static_cast<const QMouseEvent*>(event);
+        if ((e->buttons() & ~e->button()) == Qt::NoButton) heldKey_ = ++keys_;
+        break;
+    }
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
+        // The last button up ends it.
+        if (static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton) heldKey_ = ++keys_;
+        break;
     case QEvent::TouchBegin:
     case QEvent::TouchEnd: heldKey_ = ++keys_; break;
     default: break;

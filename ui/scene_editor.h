@@ -105,8 +105,9 @@ public:
     void NoteSelectedObjectEdited();
 
     // A gesture key for a change made now: while a mouse button is held,
-    // every change until the next press or release gets the same key
-    // (a drag is one step); otherwise each change gets a key of its own.
+    // every change from the first button's press to the last one's release
+    // gets the same key (a drag is one step, and so is a drag cancelled with
+    // the other button); otherwise each change gets a key of its own.
     uint64_t Gesture();
     // The same with the held state given (a slider's isSliderDown).
     uint64_t Gesture(bool held);
