@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "ui/displayer3d_placeholder.h"
+#include "display/displayer3d.h"
 
 enum class TDisplayerKind {
     GDI,    // the software rasteriser; always available
