@@ -1,25 +1,7 @@
 #include "render/render_snapshot.h"
 
-#include <cstring>
 #include <map>
 #include <new>
-
-namespace {
-
-// A pixel-for-pixel copy of a bitmap, or null when memory runs out.
-HZK_BITMAP__* CloneBitmap(HZK_BITMAP__* source) {
-    _ZK_BITMAP_STRUCT desc;
-    if (ZK_Bitmap_GetStruct(source, &desc) != 0) return nullptr;
-    HZK_BITMAP__* copy = nullptr;
-    if (ZK_Bitmap_Create(&copy, &desc) != 0) return nullptr;
-    const uint64_t rowBytes = ZK_PixFmt_GetPixelsSize(desc.PixelFormat, desc.Width);
-    for (uint32_t y = 0; y < desc.Height; ++y)
-        std::memcpy(ZK_Bitmap_GetRow(copy, y), ZK_Bitmap_GetRow(source, y),
-                    static_cast<size_t>(rowBytes));
-    return copy;
-}
-
-} // namespace
 
 std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
     if (scene == nullptr) return nullptr;
@@ -27,22 +9,10 @@ std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
     if (!snapshot) return nullptr;
     try {
         scene->CreateRenderScene(&snapshot->Record);
-        // One copy per material and per bitmap, however often they are named.
+        // One copy per material, however often it is named. A copy holds
+        // the source's maps (render/material.h), so they outlive any edit of
+        // the source or its deletion until the render lets go of them.
         std::map<const _I_MATERIAL*, const _I_MATERIAL*> materials;
-        std::map<HZK_BITMAP__*, HZK_BITMAP__*> bitmaps;
-        const auto copyBitmap = [&](HZK_BITMAP__*& map) -> bool {
-            if (map == nullptr) return true;
-            auto found = bitmaps.find(map);
-            if (found == bitmaps.end()) {
-                snapshot->Bitmaps.reserve(snapshot->Bitmaps.size() + 1);
-                HZK_BITMAP__* copy = CloneBitmap(map);
-                if (copy == nullptr) return false;
-                snapshot->Bitmaps.push_back(copy);
-                found = bitmaps.emplace(map, copy).first;
-            }
-            map = found->second;
-            return true;
-        };
         snapshot->SourceMaterials.reserve(snapshot->Record.NumMeshes);
         for (uint32_t i = 0; i < snapshot->Record.NumMeshes; ++i)
             snapshot->SourceMaterials.push_back(snapshot->Record.Meshes[i].Material);
@@ -55,14 +25,8 @@ std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
                 // could not be copied and would stay borrowed.
                 const TMaterial* source = dynamic_cast<const TMaterial*>(material);
                 if (source == nullptr) continue;
-                auto copy = std::make_unique<TMaterial>(*source);
-                _MATERIAL_STRUCT record;
-                copy->GetMaterialStruct(&record);
-                if (!copyBitmap(record.DiffuseMap) || !copyBitmap(record.SpecularMap) ||
-                    !copyBitmap(record.NormalMap))
-                    return nullptr;
-                copy->SetMaterialStruct(&record);
-                snapshot->Materials.push_back(std::move(copy));
+                snapshot->Materials.reserve(snapshot->Materials.size() + 1);
+                snapshot->Materials.push_back(std::make_unique<TMaterial>(*source));
                 found = materials.emplace(material, snapshot->Materials.back().get()).first;
             }
             material = found->second;
@@ -101,7 +65,6 @@ int32_t TRenderSnapshot::ReleaseRenderScene(_RENDER_SCENE* rs) {
 }
 
 void TRenderSnapshot::__FreeCopies() {
+    // The copies drop their hold on the maps; the last holder frees them.
     Materials.clear();
-    for (HZK_BITMAP__* b : Bitmaps) ZK_Bitmap_Release(b);
-    Bitmaps.clear();
 }

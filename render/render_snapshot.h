@@ -3,9 +3,10 @@
 // The render manager takes it when it accepts a render, on the thread that
 // edits the scene: the scene's render scene (world-space meshes, lights,
 // camera, environment image - all new objects) and copies of the materials
-// it names, with copies of their bitmaps. The render thread then works only
-// on the copy, so objects may be deleted, materials and their textures
-// edited, meshes imported and the viewport orbited while it runs.
+// it names, which hold their bitmaps (a texture stays alive while the copy
+// names it, render/material.h). The render thread then works only on the
+// copy, so objects may be deleted, materials and their textures edited,
+// meshes imported and the viewport orbited while it runs.
 #ifndef TORVANE_RENDER_RENDER_SNAPSHOT_H
 #define TORVANE_RENDER_RENDER_SNAPSHOT_H
 
@@ -33,7 +34,7 @@ public:
     int32_t CreateRenderScene(_RENDER_SCENE* rs) override;
     // Puts the source scene's own material pointers back, releases the
     // record through the source's ReleaseRenderScene (which touches nothing
-    // but the record), then frees the material and bitmap copies. 0.
+    // but the record), then frees the material copies. 0.
     int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override;
 
     // The frozen record (for tests).
@@ -48,7 +49,6 @@ private:
     bool HandedOut = false;
     std::vector<const _I_MATERIAL*> SourceMaterials; // what the source put in each entry
     std::vector<std::unique_ptr<TMaterial>> Materials;
-    std::vector<HZK_BITMAP__*> Bitmaps;
 };
 
 #endif
