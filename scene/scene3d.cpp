@@ -1,15 +1,18 @@
 #include "scene/scene3d.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_core.h"
+#include "platform/platform.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
 #include "scene/camera.h"
 #include "scene/environment_map.h"
 #include "scene/light_plane.h"
+#include "texts/ui_texts.h"
 
 namespace {
 
@@ -21,6 +24,45 @@ constexpr uint32_t kSkyLightPasses = 200;
 // environment colour's intensity without one.
 constexpr _ZK_VEC4D_F32 kSkyColorWithImage = {1.0f, 1.0f, 1.0f, 3.5f};
 constexpr float kSkyIntensityFactor = 4.0f;
+
+// UTF-8 of a UTF-16 name (an unpaired surrogate becomes U+FFFD).
+std::string ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// True when the light plane's points would exceed the light library's
+// memory budget (its render light is then refused).
+bool IsOverLightBudget(const TObject3D& object) {
+    const auto* plane = dynamic_cast<const TLightPlane*>(&object);
+    return plane != nullptr &&
+           ZK_Light_CheckAreaPlanarLightSize(plane->GetNumPatterns(), plane->GetNumXSamples(),
+                                             plane->GetNumYSamples()) != ZK_LIGHT_OK;
+}
 
 } // namespace
 
@@ -161,16 +203,35 @@ int32_t TScene3D::__CreateRenderScene(_RENDER_SCENE* rs,
             }
             ZK_Light_SetColor(sky.Light, &color);
         }
-        for (const auto& object : Objects) {
-            if (object->GetObject3DClassType() != OBJ3D_CLASS_LIGHT) continue;
-            const auto* light = dynamic_cast<const TLight_Object*>(object.get());
+        // A light that cannot be built (over its budget, out of memory) is
+        // left out; the render goes on without it. Lights over the budget
+        // are named to the user in one message, as "index: name" like the
+        // object list.
+        std::string overBudget;
+        unsigned int numOverBudget = 0;
+        for (size_t i = 0; i < Objects.size(); ++i) {
+            const TObject3D& object = *Objects[i];
+            if (object.GetObject3DClassType() != OBJ3D_CLASS_LIGHT) continue;
+            const auto* light = dynamic_cast<const TLight_Object*>(&object);
             if (light == nullptr || light->GetEnabled() == 0) continue;
-            // A light that cannot be built (over its budget, out of memory)
-            // is left out.
             const HZK_LIGHT h = light->CreateRenderLight();
-            if (h == nullptr) continue;
+            if (h == nullptr) {
+                if (IsOverLightBudget(object)) {
+                    overBudget += "\n" + std::to_string(i) +
+                                  torvane::texts::ui::kObjectListSeparator +
+                                  ToUtf8(object.GetName());
+                    ++numOverBudget;
+                }
+                continue;
+            }
             rs->Lights[rs->NumLights++] = {h, 1};
         }
+        if (numOverBudget > 0)
+            TPlatform::Get().Message_Show((numOverBudget == 1
+                                               ? torvane::texts::ui::kLightOverBudget
+                                               : torvane::texts::ui::kLightsOverBudget) +
+                                              overBudget,
+                                          std::string(), TMessageKind::Warning);
 
         rs->Camera = new TViewport3DRenderCamera(VP3D_GetViewport(RenderViewportIndex));
     } catch (const std::bad_alloc&) {

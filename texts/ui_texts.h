@@ -102,6 +102,13 @@ inline constexpr char kSaveFilterPng[] = "PNG (*.png)";
 inline constexpr char kSaveFilterExr[] = "OpenEXR (*.exr)";
 // A save that failed; the file name follows.
 inline constexpr char kSaveFailed[] = "ذخیره تصویر انجام نشد:\n";
+// A render that leaves out lights whose sample points exceed the light
+// library's memory budget; "index: name" of each such light follows, one a
+// line (the first text for one light, the second for several).
+inline constexpr char kLightOverBudget[] = "نور زیر بیش از حافظه‌ی مجاز نمونه دارد و ارائه بدون "
+                                           "آن ادامه می‌یابد:";
+inline constexpr char kLightsOverBudget[] = "نورهای زیر بیش از حافظه‌ی مجاز نمونه دارند و ارائه "
+                                            "بدون آن‌ها ادامه می‌یابد:";
 
 } // namespace ui
 
