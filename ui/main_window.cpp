@@ -43,6 +43,7 @@
 #include "ui/object_palette.h"
 #include "ui/render_save.h"
 #include "ui/render_window.h"
+#include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
 #include "viewport/viewport3d.h"
 
@@ -106,7 +107,9 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     p_RenderManager = std::make_unique<TRenderManager>();
     p_Scene3D = std::make_unique<TScene3D>();
     creation_ = std::make_unique<TCreationController>(*p_Scene3D);
-    toolWindows_ = std::make_unique<TNoToolWindows>();
+    // The tool windows in their order: material editor, transform window,
+    // object properties window.
+    toolWindows_ = std::make_unique<TToolWindowSet>(this, [this] { Redraw(); });
     actions_ = new TActions(this);
 
     auto* client = new QWidget(this);
@@ -162,6 +165,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
 TForm1::~TForm1() {
     WaitForRenderToEnd();
     // Widgets that refer to the manager and the scene go before them.
+    toolWindows_.reset();
     delete p_FormRender;
     delete Panel_Viewport_A;
     p_Displayer_DX9.reset();
