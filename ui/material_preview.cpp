@@ -19,6 +19,7 @@ void TMaterialPreview::Show(const _MATERIAL_STRUCT& record) {
     // works on the copy it took when it started.
     scene_.SetMaterial(record);
     pending_ = true;
+    pendingSamples_ = kQuickSamples;
     if (manager_.IsRendering()) manager_.CancelRender();
     StartPending();
     if (!timer_.isActive()) timer_.start();
@@ -34,10 +35,11 @@ void TMaterialPreview::Clear() {
 
 void TMaterialPreview::StartPending() {
     if (!pending_ || manager_.IsRendering()) return;
-    const _RENDER_SETTINGS_PARAM settings = scene_.Settings();
+    const _RENDER_SETTINGS_PARAM settings = scene_.Settings(pendingSamples_);
     if (manager_.Render(&scene_, &settings) == 0) {
         pending_ = false;
         latestStarted_ = true;
+        runningSamples_ = pendingSamples_;
     }
 }
 
@@ -61,9 +63,17 @@ void TMaterialPreview::Poll() {
         StartPending();
         return;
     }
-    timer_.stop();
     CopyImage();
-    if (latestStarted_ && manager_.GetLastRenderResult() == TRenderResult::Finished) {
+    const bool done = latestStarted_ && manager_.GetLastRenderResult() == TRenderResult::Finished;
+    if (done && runningSamples_ == kQuickSamples) {
+        // The quick picture is in: refine it.
+        pending_ = true;
+        pendingSamples_ = kFineSamples;
+        StartPending();
+        return;
+    }
+    timer_.stop();
+    if (done) {
         latestStarted_ = false;
         emit finished();
     }

@@ -1,8 +1,9 @@
 // TMaterialPreview: the material editor's live preview. Show() renders the
 // given record on the preview scene (ui/material_preview_scene.h) with the
 // project's renderer in the background and shows the picture block by block
-// as it comes; a change while a render runs cancels it and starts again
-// once the cancelled render has ended. Nothing here waits for a render: the
+// as it comes: first quickly with one sample per pixel, then refined with
+// 2 x 2. A change while a render runs cancels it and starts again once the
+// cancelled render has ended. Nothing here waits for a render: the
 // render manager takes its frozen copy on this thread and renders on its own
 // threads, and a timer on the user-interface thread copies the picture.
 //
@@ -23,6 +24,9 @@ class TMaterialPreview final : public QObject {
 public:
     // How often the picture is copied while a render runs.
     static constexpr int kPollMilliseconds = 30;
+    // Samples per pixel side of the quick pass and of the refined one.
+    static constexpr uint32_t kQuickSamples = 1;
+    static constexpr uint32_t kFineSamples = 2;
 
     explicit TMaterialPreview(QObject* parent = nullptr);
     // Cancels a running render and waits for it (a preview render ends
@@ -42,7 +46,7 @@ public:
 signals:
     // The picture changed (a block or the whole image).
     void imageChanged(const QImage& image);
-    // A render of the latest record has finished.
+    // The refined render of the latest record has finished.
     void finished();
 
 private:
@@ -55,8 +59,10 @@ private:
     TRenderManager manager_;
     QTimer timer_;
     QImage image_;
-    bool pending_ = false;
-    bool latestStarted_ = false;
+    bool pending_ = false;        // a render of the latest record is to start
+    uint32_t pendingSamples_ = 0; // with this many samples per pixel side
+    bool latestStarted_ = false;  // the running or last render is of the latest record
+    uint32_t runningSamples_ = 0;
 };
 
 #endif

@@ -20,12 +20,12 @@ constexpr uint8_t kCheckDark = 60;
 // The sky light: few points and patterns, relaxed briefly; a preview needs
 // soft light, not the render's quality.
 constexpr uint32_t kSkyPatterns = 64;
-constexpr uint32_t kSkyPoints = 24;
+constexpr uint32_t kSkyPoints = 16;
 constexpr uint32_t kSkyPasses = 60;
 constexpr _ZK_VEC4D_F32 kSkyColor = {0.75f, 0.8f, 0.9f, 1.0f};
-// The area light: a 3 x 3 square up and to the front left, 4 x 4 samples.
+// The area light: a 3 x 3 square up and to the front left, 3 x 3 samples.
 constexpr double kLightSize = 3.0;
-constexpr uint32_t kLightSamples = 4;
+constexpr uint32_t kLightSamples = 3;
 constexpr uint32_t kLightPatterns = 16;
 constexpr _ZK_VEC4D_F32 kLightColor = {1.0f, 0.97f, 0.92f, 0.8f};
 // The camera (angles in units of pi).
@@ -54,7 +54,7 @@ HZK_BITMAP__* NewChecker() {
 
 } // namespace
 
-TMaterialPreviewScene::TMaterialPreviewScene() : sphere_(1.0f, 48), floor_(8.0f, 8.0f) {
+TMaterialPreviewScene::TMaterialPreviewScene() : sphere_(1.0f, 32), floor_(8.0f, 8.0f) {
     const _ZK_VEC3D_F32 up = {0.0f, 0.0f, 1.0f};
     sphere_.SetPos(&up);
 
@@ -88,12 +88,12 @@ void TMaterialPreviewScene::SetMaterial(const _MATERIAL_STRUCT& record) {
     sphereMaterial_.SetMaterialStruct(&record);
 }
 
-_RENDER_SETTINGS_PARAM TMaterialPreviewScene::Settings() const {
+_RENDER_SETTINGS_PARAM TMaterialPreviewScene::Settings(uint32_t samples) const {
     _RENDER_SETTINGS_PARAM s;
     RenderSettings_SetDefault(&s);
     s.Width = kSize;
     s.Height = kSize;
-    s.SuperSampling = 2;
+    s.SuperSampling = samples;
     s.EnvironmentColor = kBackground;
     return s;
 }

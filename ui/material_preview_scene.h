@@ -34,9 +34,9 @@ public:
     // The sphere's material (its maps are held while it is set).
     void SetMaterial(const _MATERIAL_STRUCT& record);
     const TMaterial& GetMaterial() const { return sphereMaterial_; }
-    // The settings of a preview render: kSize x kSize, 2 x 2 samples, the
-    // background colour.
-    _RENDER_SETTINGS_PARAM Settings() const;
+    // The settings of a preview render: kSize x kSize, samples x samples per
+    // pixel, the background colour.
+    _RENDER_SETTINGS_PARAM Settings(uint32_t samples) const;
 
     // Sphere and floor meshes with their materials, the sky light and the
     // area light, the camera. 0, or -1 when memory runs out (nothing kept).
