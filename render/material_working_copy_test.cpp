@@ -10,6 +10,8 @@
 
 namespace {
 
+using torvane::render::TRenderSnapshot;
+
 HZK_BITMAP__* NewMap() {
     const _ZK_BITMAP_STRUCT desc{2, 2, ZK_PIXFMT_RGBA_U8};
     HZK_BITMAP__* map = nullptr;
@@ -71,7 +73,10 @@ TEST(MaterialWorkingCopy, FrozenRenderCopyHoldsTheTextureItNames) {
     std::unique_ptr<TRenderSnapshot> snapshot = TRenderSnapshot::Take(&scene);
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(ZK_Bitmap_GetHolderCount(texture), before + 1);
-    const auto* frozen = dynamic_cast<const TMaterial*>(snapshot->GetRecord().Meshes[0].Material);
+    _RENDER_SCENE rs;
+    ASSERT_EQ(snapshot->CreateRenderScene(&rs), 0);
+    ASSERT_EQ(rs.NumMeshes, 1u);
+    const auto* frozen = dynamic_cast<const TMaterial*>(rs.Meshes[0].Material);
     ASSERT_NE(frozen, nullptr);
     EXPECT_NE(frozen, &scene.Material);
     _MATERIAL_STRUCT got;
@@ -79,6 +84,7 @@ TEST(MaterialWorkingCopy, FrozenRenderCopyHoldsTheTextureItNames) {
 
     scene.EditMaterial(0.25f); // the editor replaces it: material and maker let go
     EXPECT_EQ(ZK_Bitmap_GetHolderCount(texture), 2u); // the frozen copy and the watcher
+    snapshot->ReleaseRenderScene(&rs);
     snapshot.reset();
     EXPECT_EQ(ZK_Bitmap_GetHolderCount(texture), 1u);
     EXPECT_EQ(ZK_Bitmap_Release(texture), 0);

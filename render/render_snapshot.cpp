@@ -1,70 +1,98 @@
+// The frozen copy of a render: taking it, the material copies, and freeing a
+// render scene record.
 #include "render/render_snapshot.h"
 
-#include <map>
 #include <new>
+
+#include "foundation/zk_core.h"
+
+namespace torvane::render {
+
+namespace {
+
+// The snapshot of a scene that cannot freeze itself: its render scene, built
+// on the taking thread with the materials replaced by copies.
+class TTakenSnapshot final : public TRenderSnapshot {
+public:
+    TTakenSnapshot() = default;
+    ~TTakenSnapshot() override { ReleaseRenderSceneRecord(&record_); }
+
+    // Builds the record through scene and copies its materials. False when
+    // memory runs out (everything is released again).
+    bool Take(_I_SCENE3D& scene) {
+        status_ = scene.CreateRenderScene(&record_);
+        try {
+            for (uint32_t i = 0; i < record_.NumMeshes; ++i)
+                record_.Meshes[i].Material = materials_.Copy(record_.Meshes[i].Material);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
+        if (rs == nullptr) return -1;
+        *rs = record_;
+        record_ = _RENDER_SCENE{};
+        const int32_t status = handedOut_ ? -1 : status_;
+        handedOut_ = true;
+        return status;
+    }
+
+    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
+        if (rs != nullptr) ReleaseRenderSceneRecord(rs);
+        return 0;
+    }
+
+private:
+    _RENDER_SCENE record_ = {};
+    int32_t status_ = 0;
+    bool handedOut_ = false;
+    TMaterialCopies materials_; // outlives the record it is named by
+};
+
+} // namespace
 
 std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
     if (scene == nullptr) return nullptr;
-    std::unique_ptr<TRenderSnapshot> snapshot(new (std::nothrow) TRenderSnapshot(scene));
-    if (!snapshot) return nullptr;
-    try {
-        scene->CreateRenderScene(&snapshot->Record);
-        // One copy per material, however often it is named. A copy holds
-        // the source's maps (render/material.h), so they outlive any edit of
-        // the source or its deletion until the render lets go of them.
-        std::map<const _I_MATERIAL*, const _I_MATERIAL*> materials;
-        snapshot->SourceMaterials.reserve(snapshot->Record.NumMeshes);
-        for (uint32_t i = 0; i < snapshot->Record.NumMeshes; ++i)
-            snapshot->SourceMaterials.push_back(snapshot->Record.Meshes[i].Material);
-        for (uint32_t i = 0; i < snapshot->Record.NumMeshes; ++i) {
-            const _I_MATERIAL*& material = snapshot->Record.Meshes[i].Material;
-            if (material == nullptr) continue;
-            auto found = materials.find(material);
-            if (found == materials.end()) {
-                // Every material of the system is a TMaterial; another kind
-                // could not be copied and would stay borrowed.
-                const TMaterial* source = dynamic_cast<const TMaterial*>(material);
-                if (source == nullptr) continue;
-                snapshot->Materials.reserve(snapshot->Materials.size() + 1);
-                snapshot->Materials.push_back(std::make_unique<TMaterial>(*source));
-                found = materials.emplace(material, snapshot->Materials.back().get()).first;
-            }
-            material = found->second;
-        }
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    if (auto* source = dynamic_cast<TSnapshotSource*>(scene)) return source->TakeRenderSnapshot();
+    std::unique_ptr<TTakenSnapshot> snapshot(new (std::nothrow) TTakenSnapshot());
+    if (!snapshot || !snapshot->Take(*scene)) return nullptr;
     return snapshot;
 }
 
-TRenderSnapshot::~TRenderSnapshot() {
-    if (!HandedOut) ReleaseRenderScene(&Record);
-    __FreeCopies();
+TMaterialCopies::~TMaterialCopies() = default;
+
+const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
+    if (material == nullptr) return nullptr;
+    auto found = copied_.find(material);
+    if (found != copied_.end()) return found->second;
+    // Every material of the system is a TMaterial; another kind could not be
+    // copied and stays borrowed.
+    const TMaterial* source = dynamic_cast<const TMaterial*>(material);
+    if (source == nullptr) return material;
+    // The copy holds the bitmaps the source names (render/material.h): they
+    // stay alive for the render however the source changes, and no pixels
+    // are copied.
+    auto copy = std::make_unique<TMaterial>(*source);
+    materials_.reserve(materials_.size() + 1);
+    copied_.emplace(material, copy.get());
+    materials_.push_back(std::move(copy));
+    return materials_.back().get();
 }
 
-int32_t TRenderSnapshot::CreateRenderScene(_RENDER_SCENE* rs) {
-    if (rs == nullptr) return 0;
-    if (HandedOut) {
-        *rs = _RENDER_SCENE{};
-        return 0;
+void ReleaseRenderSceneRecord(_RENDER_SCENE* rs, const std::vector<bool>* isShared) {
+    if (rs == nullptr) return;
+    for (uint32_t i = 0; i < rs->NumMeshes; ++i) {
+        const bool shared = isShared != nullptr && i < isShared->size() && (*isShared)[i];
+        if (!shared && rs->Meshes[i].Mesh != nullptr) ZK_Mesh_Release(rs->Meshes[i].Mesh);
     }
-    *rs = Record;
-    Record = _RENDER_SCENE{};
-    HandedOut = true;
-    return 0;
+    ZK_MFree(rs->Meshes);
+    for (uint32_t i = 0; i < rs->NumLights; ++i) ZK_Light_Release(rs->Lights[i].Light);
+    ZK_MFree(rs->Lights);
+    if (rs->EnvironmentMap != nullptr) ZK_Bitmap_Release(rs->EnvironmentMap);
+    delete rs->Camera;
+    *rs = _RENDER_SCENE{};
 }
 
-int32_t TRenderSnapshot::ReleaseRenderScene(_RENDER_SCENE* rs) {
-    if (rs == nullptr) return 0;
-    // The source may own what it put there (its own copies) or borrow it.
-    for (uint32_t i = 0; i < rs->NumMeshes && i < SourceMaterials.size(); ++i)
-        rs->Meshes[i].Material = SourceMaterials[i];
-    Source->ReleaseRenderScene(rs);
-    __FreeCopies();
-    return 0;
-}
-
-void TRenderSnapshot::__FreeCopies() {
-    // The copies drop their hold on the maps; the last holder frees them.
-    Materials.clear();
-}
+} // namespace torvane::render

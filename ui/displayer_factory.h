@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/platform.h"
 #include "display/displayer3d.h"
+#include "platform/platform.h"
 
 enum class TDisplayerKind {
     GDI,    // the software rasteriser; always available

@@ -97,6 +97,30 @@ TEST_F(MainWindowTest, RightToLeftLayoutAndStartUpState) {
     EXPECT_GE(form_->ViewportPanel().FrameCount(), 1u);
 }
 
+// The viewport shows the software displayer's frames through the platform:
+// the frame covers the panel, the scene shows in it, and many redraw
+// requests in one turn of the event loop draw one frame.
+TEST_F(MainWindowTest, ViewportShowsTheDisplayersFrames) {
+    TViewportPanel& panel = form_->ViewportPanel();
+    ASSERT_EQ(panel.Frame().size(), panel.size());
+    // The middle of the box's front, on the screen.
+    const _ZK_VEC3D_F64 world = {0, -20, 20};
+    _ZK_VEC3D_F64 screen;
+    Viewport().Math_WorldVec3D_To_ScreenVec3D(&screen, &world);
+    const QPoint centre(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    const QRgb empty = panel.Frame().pixel(centre + QPoint(3, 3));
+    EXPECT_EQ(empty, 0xFF303030u); // the displayer's background
+    AddBoxOnPlane();
+    QApplication::processEvents();
+    EXPECT_NE(panel.Frame().pixel(centre + QPoint(3, 3)), empty);
+    const quint64 frames = panel.FrameCount();
+    for (int i = 0; i < 10; ++i) form_->Redraw();
+    QApplication::processEvents();
+    EXPECT_EQ(panel.FrameCount(), frames + 1);
+    // What the screen shows is that frame.
+    EXPECT_EQ(panel.grab().toImage().pixel(centre), panel.Frame().pixel(centre));
+}
+
 TEST_F(MainWindowTest, TrackBarLabels) {
     struct {
         QSlider* Bar;
