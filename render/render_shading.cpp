@@ -379,19 +379,18 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
     const uint32_t H = target->GetHeight();
     const _I_CAMERA* camera = context->Scene->Camera;
 
-    // The block's own pattern pickers: fixed by the light and the block, so
-    // the image does not depend on which worker shades which block.
+    // Each cell's own pattern pickers, fixed by the light and the cell: the
+    // image does not depend on which worker shades which block, nor on how
+    // the grid is cut into blocks (a tile of a farm render shades its border
+    // rows of the neighbouring blocks exactly as the whole render does).
     ZK_iRand_Initialize();
     std::vector<TShadeLight> lights;
+    std::vector<uint32_t> lightCounters;
     try {
         lights = CollectLights(*context->Scene);
+        for (const TShadeLight& light : lights) lightCounters.push_back(light.Picker);
     } catch (const std::bad_alloc&) {
         return -1;
-    }
-    for (size_t i = 0; i < lights.size(); ++i) {
-        lights[i].Picker = ZK_iRand16_4i_u16(
-            static_cast<uint16_t>(lights[i].Picker), static_cast<uint16_t>(i),
-            static_cast<uint16_t>(block->Left), static_cast<uint16_t>(block->Top));
     }
     TRayShader shader(*context, lights);
 
@@ -414,6 +413,11 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
             if (ZK_MSampler_LockSampler(sampler, &cell, static_cast<uint32_t>(column),
                                         static_cast<uint32_t>(row)) != 0) {
                 continue;
+            }
+            for (size_t i = 0; i < lights.size(); ++i) {
+                lights[i].Picker = ZK_iRand16_4i_u16(
+                    static_cast<uint16_t>(lightCounters[i]), static_cast<uint16_t>(i),
+                    static_cast<uint16_t>(column), static_cast<uint16_t>(row));
             }
             const uint32_t n = cell.N;
             int32_t ix = 0, iy = 0;
