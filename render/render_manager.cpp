@@ -240,6 +240,7 @@ int32_t TRenderManager::Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* 
     else
         RenderSettings_SetDefault(&Job.Settings);
     Job.SettingsPtr = &Job.Settings;
+    Job.Rows = rows_;
     Counters.Reset();
     SnapshotSeconds.store(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -270,6 +271,7 @@ void TRenderManager::__Render(void* argument) {
                                           TMessageKind::Error);
         } else {
             static_cast<TRenderer_01*>(renderer)->SetCounters(&manager.Counters);
+            static_cast<TRenderer_01*>(renderer)->SetRows(job.Rows);
             if (renderer->Render_f64(job.Scene, &manager) >= 0) result = TRenderResult::Finished;
             ReleaseRenderer(renderer);
         }

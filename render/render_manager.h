@@ -68,6 +68,11 @@ public:
     // settings null means RenderSettings_SetDefault.
     int32_t Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* settings) override;
 
+    // Limits the renders started afterwards to image rows `rows` (one tile of
+    // a farm render, see TRenderer_01::SetRows); every row by default. Call
+    // on the thread that calls Render.
+    void SetRows(const torvane::render::TRenderRows& rows) { rows_ = rows; }
+
     // Calls painter with the display bitmap under the display lock (the
     // render window copies it to the screen there) and resets the redraw
     // counter.
@@ -107,6 +112,7 @@ private:
         _I_SCENE3D* Scene;
         const _RENDER_SETTINGS_PARAM* SettingsPtr;
         _RENDER_SETTINGS_PARAM Settings;
+        torvane::render::TRenderRows Rows;
     };
 
     static void __Render(void* job);
@@ -134,6 +140,7 @@ private:
     std::atomic<int32_t> LastResult{0};
     std::atomic<double> SnapshotSeconds{0};
     TRenderCounters Counters;
+    torvane::render::TRenderRows rows_;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "render/render_interfaces.h"
+#include "render/render_rows.h"
 #include "render/render_scene.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_fnmap.h"
@@ -108,6 +109,12 @@ public:
     // Where the render reports its counters (null: nowhere). Call before
     // Render_f64; the counters must outlive the render.
     void SetCounters(TRenderCounters* counters) { Counters = counters; }
+    // Limits the render to image rows `rows` (render_rows.h): only the blocks
+    // those rows' pixels are filtered from are shaded (clipped to the rows
+    // the filter reaches), and the final update covers those rows only; the
+    // pixels there equal a whole render's, other rows hold no image. Every
+    // row by default. Call before Render_f64.
+    void SetRows(const torvane::render::TRenderRows& rows) { rows_ = rows; }
 
     // Internal: steps 4-9 of a render on a context that is already built -
     // cuts the grid into blocks, runs the workers with shade as the block
@@ -127,6 +134,7 @@ private:
     std::atomic<uint32_t> ProgressPer1000{0};
     bool Complete = false;
     TRenderCounters* Counters = nullptr;
+    torvane::render::TRenderRows rows_;
 };
 
 // Constructs a TRenderer_01 from settings into *out: 0; -1 for a null out;

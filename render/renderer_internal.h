@@ -19,8 +19,11 @@ public:
     // Cuts a gridWidth x gridHeight grid (cells, border included) into
     // blockSize x blockSize blocks, row by row from the top, left to right;
     // the last column and row are narrower when the size does not divide.
+    // With grid rows [firstRow, lastRow) given, the blocks are cut the same
+    // way and then clipped to those rows; blocks outside them are left out.
     // Throws std::bad_alloc.
-    TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight);
+    TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                  uint32_t firstRow = 0, uint32_t lastRow = UINT32_MAX);
 
     uint32_t GetBlockSize() const { return BlockSize; }
     uint32_t GetBlockCount() const { return static_cast<uint32_t>(Blocks.size()); }

@@ -13,6 +13,9 @@
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
 
+using torvane::render::CellRowsFor;
+using torvane::render::TRenderRows;
+
 namespace {
 
 // The poll loop's wake-up: the workers signal it when the last block is done
@@ -52,18 +55,24 @@ void WorkerMain(void* argument) {
 
 } // namespace
 
-TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight)
+TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                             uint32_t firstRow, uint32_t lastRow)
     : BlockSize(blockSize == 0 ? 1 : blockSize), GridWidth(gridWidth), GridHeight(gridHeight) {
     const uint32_t columns = GridWidth / BlockSize + (GridWidth % BlockSize != 0 ? 1 : 0);
     const uint32_t rows = GridHeight / BlockSize + (GridHeight % BlockSize != 0 ? 1 : 0);
+    const uint32_t top = std::min(firstRow, GridHeight);
+    const uint32_t bottom = std::clamp(lastRow, top, GridHeight);
     Blocks.reserve(static_cast<size_t>(columns) * rows);
     for (uint32_t i = 0; i < rows; ++i) {
+        const uint32_t blockTop = std::max(i * BlockSize, top);
+        const uint32_t blockBottom = std::min(std::min((i + 1) * BlockSize, GridHeight), bottom);
+        if (blockTop >= blockBottom) continue;
         for (uint32_t j = 0; j < columns; ++j) {
             _ZK_LRECT r;
             r.Left = static_cast<int32_t>(j * BlockSize);
-            r.Top = static_cast<int32_t>(i * BlockSize);
+            r.Top = static_cast<int32_t>(blockTop);
             r.Right = static_cast<int32_t>(std::min((j + 1) * BlockSize, GridWidth));
-            r.Bottom = static_cast<int32_t>(std::min((i + 1) * BlockSize, GridHeight));
+            r.Bottom = static_cast<int32_t>(blockBottom);
             Blocks.push_back(r);
         }
     }
@@ -128,7 +137,9 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
     std::vector<std::unique_ptr<TRenderThread>> threads;
     const uint32_t wanted = TPlatform::Get().System_GetProcessorCount();
     try {
-        blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight);
+        const TRenderRows cells = CellRowsFor(rows_, Settings.Height, Settings.FilterRadius);
+        blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight,
+                                                 cells.Top, cells.Bottom);
         share = std::make_unique<TWorkerShare>();
         threads.reserve(std::max(wanted, 1u));
     } catch (const std::bad_alloc&) {
@@ -181,8 +192,11 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
     }
     blocks.reset();
 
-    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(Settings.Width),
-                       static_cast<int32_t>(Settings.Height)};
+    // The whole image, or the rows asked for, once more from all samples.
+    const uint32_t top = std::min(rows_.Top, Settings.Height);
+    const uint32_t bottom = std::clamp(rows_.Bottom, top, Settings.Height);
+    _ZK_LRECT whole = {0, static_cast<int32_t>(top), static_cast<int32_t>(Settings.Width),
+                       static_cast<int32_t>(bottom)};
     manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
     return 0;
 }
