@@ -6,6 +6,26 @@
 #ifndef TORVANE_TEXTS_UI_TEXTS_H
 #define TORVANE_TEXTS_UI_TEXTS_H
 
-namespace torvane::texts {} // namespace torvane::texts
+namespace torvane::texts {
+
+// ---- Viewport captions (display/viewport_captions.*) ----
+// Menu 0: the view's name by view type 0 ... 8.
+inline constexpr const char* kViewTypeCaptions[9] = {
+    "پرسپکتیو", "ارتوگرافیک", "بالا", "چپ", "راست", "روبرو", "پشت", "پایین", "دوربین",
+};
+// Menu 1: the shade style's name by style 0 ... 3, then the draw-option
+// suffixes (solid first, then wireframe).
+inline constexpr const char* kShadeStyleCaptions[4] = {
+    "رنگ مطلق",
+    "تخت",
+    "صیقلی",
+    "کارتونی",
+};
+inline constexpr char kCaptionSuffixSolid[] = " + پوسته";
+inline constexpr char kCaptionSuffixWireframe[] = " + سیمی";
+// Menu 2: the driver's name.
+inline constexpr char kDriverCaptionGDI[] = "GDI";
+
+} // namespace torvane::texts
 
 #endif
