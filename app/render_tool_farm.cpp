@@ -15,6 +15,7 @@
 #include "foundation/hx3d.h"
 #include "io/atomic_file.h"
 #include "io/rfb_tile.h"
+#include "render/render_display.h"
 #include "render/render_manager.h"
 #include "scene/environment_map.h"
 #include "scene/scene3d.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/renderer.h"
+#include "render/renderer_internal.h"
 
 namespace torvane::render {
 

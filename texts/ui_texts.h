@@ -26,6 +26,16 @@ inline constexpr char kCaptionSuffixWireframe[] = " + سیمی";
 // Menu 2: the driver's name.
 inline constexpr char kDriverCaptionGDI[] = "GDI";
 
+// ---- Render messages: message boxes raised on the render thread ----
+// The renderer could not be created (its sample grid did not fit in memory).
+inline constexpr const char kFailedCreateRenderer[] = "Failed CreateRenderer!";
+// The collision space over the render scene's meshes could not be built.
+inline constexpr const char kCSpaceCreateFailed[] = "ZK_CSpace_Create_f64 == NULL";
+// The render scene (meshes, lights, camera) could not be built.
+inline constexpr const char kFailedCreateRenderScene[] = "Failed CreateRenderScene!";
+// Memory ran out while the image was being shaded: the image is incomplete.
+inline constexpr const char kRenderOutOfMemory[] = "Out of memory while rendering!";
+
 } // namespace torvane::texts
 
 #endif

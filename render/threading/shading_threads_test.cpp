@@ -9,6 +9,7 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "testing/headless_platform.h"
 #include "testing/render_fakes.h"
 #include "testing/shading_world.h"
@@ -86,7 +87,7 @@ struct TFloorWorld {
         EXPECT_TRUE(renderer.IsComplete());
         renderer.SetRows(rows);
         render_test::TRecordingManager manager;
-        EXPECT_EQ(renderer.__ShadeBlocks(Context, &manager, Render_Camera_Rect_f64), 0);
+        EXPECT_EQ(renderer.ShadeBlocks(Context, &manager, Render_Camera_Rect_f64), 0);
         return Image(renderer);
     }
 };
