@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "foundation/hx3d.h"
+#include "foundation/zk_irand.h"
 #include "io/atomic_file.h"
 #include "io/rfb_tile.h"
 #include "render/render_display.h"
@@ -217,6 +219,74 @@ bool RenderFarm_TurnCamera(TScene3D& scene, double degrees) {
     td.AngleZ2 += degrees / 180.0;
     viewport->Camera_SetTransData(td);
     return true;
+}
+
+namespace {
+
+// The generators with a state of their own, which building a render's lights
+// advances.
+template <class T>
+struct TSeedOf {
+    T (*Get)();
+    void (*Set)(T);
+};
+const TSeedOf<uint8_t> kSeeds8[] = {
+    {ZK_iRand8_0i_u8____GetSeed, ZK_iRand8_0i_u8____SetSeed},
+    {ZK_iRand8_0i_f32____GetSeed, ZK_iRand8_0i_f32____SetSeed},
+    {ZK_iRand8_0i_f64____GetSeed, ZK_iRand8_0i_f64____SetSeed},
+    {ZK_iRand8_0i_a2b_s8____GetSeed, ZK_iRand8_0i_a2b_s8____SetSeed},
+    {ZK_iRand8_0i_a2b_f32____GetSeed, ZK_iRand8_0i_a2b_f32____SetSeed},
+    {ZK_iRand8_0i_a2b_f64____GetSeed, ZK_iRand8_0i_a2b_f64____SetSeed},
+};
+const TSeedOf<uint16_t> kSeeds16[] = {
+    {ZK_iRand16_0i_u16____GetSeed, ZK_iRand16_0i_u16____SetSeed},
+    {ZK_iRand16_0i_f32____GetSeed, ZK_iRand16_0i_f32____SetSeed},
+    {ZK_iRand16_0i_f64____GetSeed, ZK_iRand16_0i_f64____SetSeed},
+    {ZK_iRand16_0i_a2b_s16____GetSeed, ZK_iRand16_0i_a2b_s16____SetSeed},
+    {ZK_iRand16_0i_a2b_f32____GetSeed, ZK_iRand16_0i_a2b_f32____SetSeed},
+    {ZK_iRand16_0i_a2b_f64____GetSeed, ZK_iRand16_0i_a2b_f64____SetSeed},
+};
+const TSeedOf<uint32_t> kSeeds32[] = {
+    {ZK_iRand32_0i_u32____GetSeed, ZK_iRand32_0i_u32____SetSeed},
+    {ZK_iRand32_0i_f32____GetSeed, ZK_iRand32_0i_f32____SetSeed},
+    {ZK_iRand32_0i_f64____GetSeed, ZK_iRand32_0i_f64____SetSeed},
+    {ZK_iRand32_0i_a2b_s32____GetSeed, ZK_iRand32_0i_a2b_s32____SetSeed},
+    {ZK_iRand32_0i_a2b_f32____GetSeed, ZK_iRand32_0i_a2b_f32____SetSeed},
+    {ZK_iRand32_0i_a2b_f64____GetSeed, ZK_iRand32_0i_a2b_f64____SetSeed},
+};
+
+} // namespace
+
+struct TTurntable::TState {
+    bool HasCamera = false;
+    C3DTM_TransData Camera{};
+    uint8_t Seeds8[std::size(kSeeds8)];
+    uint16_t Seeds16[std::size(kSeeds16)];
+    uint32_t Seeds32[std::size(kSeeds32)];
+};
+
+TTurntable::TTurntable(TScene3D& scene, double degreesPerFrame)
+    : scene_(scene), degreesPerFrame_(degreesPerFrame), state_(std::make_unique<TState>()) {
+    const TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
+    if (viewport != nullptr) {
+        state_->HasCamera = true;
+        state_->Camera = viewport->Camera_GetTransData();
+    }
+    for (size_t i = 0; i < std::size(kSeeds8); ++i) state_->Seeds8[i] = kSeeds8[i].Get();
+    for (size_t i = 0; i < std::size(kSeeds16); ++i) state_->Seeds16[i] = kSeeds16[i].Get();
+    for (size_t i = 0; i < std::size(kSeeds32); ++i) state_->Seeds32[i] = kSeeds32[i].Get();
+}
+
+TTurntable::~TTurntable() = default;
+
+bool TTurntable::SetFrame(uint32_t frame) {
+    for (size_t i = 0; i < std::size(kSeeds8); ++i) kSeeds8[i].Set(state_->Seeds8[i]);
+    for (size_t i = 0; i < std::size(kSeeds16); ++i) kSeeds16[i].Set(state_->Seeds16[i]);
+    for (size_t i = 0; i < std::size(kSeeds32); ++i) kSeeds32[i].Set(state_->Seeds32[i]);
+    TViewport3D* viewport = scene_.VP3D_GetViewport(scene_.VP3D_GetRenderViewportIndex());
+    if (!state_->HasCamera || viewport == nullptr) return false;
+    viewport->Camera_SetTransData(state_->Camera);
+    return RenderFarm_TurnCamera(scene_, TurnOf(frame));
 }
 
 bool RenderFarm_Fingerprint(int argc, const char* const* argv, const TRenderToolOptions& options,

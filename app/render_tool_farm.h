@@ -25,6 +25,7 @@
 #define TORVANE_APP_RENDER_TOOL_FARM_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,30 @@ std::string RenderFarm_FrameFile(const std::string& file, uint32_t frame);
 // camera's target turns with it). False when the scene has no geometry or
 // no render viewport (nothing is turned then).
 bool RenderFarm_TurnCamera(TScene3D& scene, double degrees);
+
+// The frames of a turntable: remembers the scene's render camera and the
+// random generators' state (the lights a render builds draw from them), so
+// that every frame starts from the same state and frame k of a run of many
+// frames equals frame k rendered alone.
+class TTurntable {
+public:
+    TTurntable(TScene3D& scene, double degreesPerFrame);
+    ~TTurntable();
+    TTurntable(const TTurntable&) = delete;
+    TTurntable& operator=(const TTurntable&) = delete;
+
+    // Restores the remembered state and turns the camera by frame x the
+    // degrees per frame. False when there is nothing to turn about.
+    bool SetFrame(uint32_t frame);
+    // The turn of a frame in degrees.
+    double TurnOf(uint32_t frame) const { return frame * degreesPerFrame_; }
+
+private:
+    struct TState;
+    TScene3D& scene_;
+    double degreesPerFrame_;
+    std::unique_ptr<TState> state_;
+};
 
 // The fingerprint of one render and what it stands for, for tile files.
 struct TRenderFingerprint {

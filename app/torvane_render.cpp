@@ -13,12 +13,14 @@
 
 #include <stb/stb_image_write.h>
 
+#include "app/render_tool_farm.h"
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "document/scene_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
+#include "render/render_rows.h"
 #include "scene/scene3d.h"
 
 namespace {
@@ -167,6 +169,120 @@ std::string BuildScene(const TRenderToolOptions& options, TSceneDocument* docume
     return std::string();
 }
 
+// What one render writes: the RFB (and PNG) of the whole image, or one tile
+// of a farm render.
+struct TRenderOutputs {
+    std::string Out, Png;
+    uint32_t TileIndex = 0, TileCount = 0; // a tile when TileCount is not 0
+    torvane::render::TRenderRows Rows;     // the tile's rows
+    TRenderFingerprint Fingerprint;        // the tile's render
+};
+
+// Renders scene once and writes outputs; the exit status. A cancelled tile
+// is not written: its merge would look complete.
+int RenderOnce(TScene3D& scene, const _RENDER_SETTINGS_PARAM& settings,
+               const TRenderOutputs& outputs, TToolPlatform& platform, Clock::time_point start) {
+    TRenderManager manager;
+    manager.SetRows(outputs.Rows);
+    signal(SIGINT, OnInterrupt);
+    if (manager.Render(&scene, &settings) != 0) {
+        signal(SIGINT, SIG_DFL);
+        return Fail("the render could not start: " + MessagesLine(platform));
+    }
+    TProgressBar bar;
+    bool cancelled = false;
+    while (manager.IsRendering()) {
+        if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
+        bar.Show(manager, false);
+        platform.System_Sleep(100);
+    }
+    manager.WaitForRender();
+    signal(SIGINT, SIG_DFL);
+    const TRenderResult result = manager.GetLastRenderResult();
+    if (result == TRenderResult::Failed)
+        return Fail("the render failed: " + MessagesLine(platform));
+
+    bar.Show(manager, true);
+    int status = 0;
+    if (outputs.TileCount != 0) {
+        if (result == TRenderResult::Cancelled)
+            return Fail("cancelled; the tile was not written", 130);
+        const std::string reason =
+            RenderFarm_WriteTile(manager, outputs.Out, outputs.TileIndex, outputs.TileCount,
+                                 outputs.Rows.Top, outputs.Rows.Bottom, outputs.Fingerprint);
+        if (!reason.empty()) status = Fail(reason);
+    } else if (RFB_SaveRenderBuffer(manager, outputs.Out.c_str()) != RFB_OK) {
+        status = Fail("cannot write '" + outputs.Out + "'");
+    } else if (!outputs.Png.empty() && !WritePng(manager, outputs.Png)) {
+        status = Fail("cannot write '" + outputs.Png + "'");
+    } else if (result == TRenderResult::Cancelled) {
+        status = Fail("cancelled; wrote what was rendered", 130);
+    }
+
+    const TRenderCounters& c = manager.GetCounters();
+    std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
+                "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
+                "total_s: %.3f\n",
+                settings.Width, settings.Height, settings.SuperSampling, c.Threads.load(),
+                static_cast<unsigned long long>(c.Triangles.load()),
+                manager.GetSnapshotSeconds() + c.SpaceSeconds.load(), c.ShadeSeconds.load(),
+                Seconds(start, Clock::now()));
+    std::fflush(stdout);
+    return status;
+}
+
+// The renders the command line asks for: the whole image or one tile of it,
+// once or for every frame of a turntable. The exit status.
+int RenderJobs(int argc, char** argv, const TRenderToolOptions& options, TSceneDocument& document,
+               TToolPlatform& platform, Clock::time_point start) {
+    TScene3D& scene = document.Scene();
+    _RENDER_SETTINGS_PARAM settings;
+    document.FillRenderSettings(&settings);
+    const TRenderFarmOptions& farm = options.Farm;
+    TRenderOutputs outputs;
+    outputs.Out = options.Out;
+    outputs.Png = options.Png;
+    if (farm.TileCount != 0) {
+        _RENDER_SETTINGS_PARAM clamped = settings;
+        RenderSettings_Clamp(&clamped);
+        if (!torvane::render::TileRows(clamped.Height, farm.TileIndex, farm.TileCount,
+                                       &outputs.Rows))
+            return Fail("--tile " + std::to_string(farm.TileIndex) + "/" +
+                            std::to_string(farm.TileCount) + ": an image " +
+                            std::to_string(clamped.Height) + " pixels high has at most " +
+                            std::to_string(torvane::render::TileLimit(clamped.Height)) + " tiles",
+                        2);
+        outputs.TileIndex = farm.TileIndex;
+        outputs.TileCount = farm.TileCount;
+    }
+    // The fingerprint of a tile's render, with the turn of its frame.
+    const auto fingerprint = [&](TRenderOutputs& o, double turn) {
+        if (o.TileCount == 0) return true;
+        std::string reason;
+        if (RenderFarm_Fingerprint(argc, argv, options, settings, scene.GetSkyLightQuality(), turn,
+                                   &o.Fingerprint, &reason))
+            return true;
+        Fail(reason);
+        return false;
+    };
+    if (!farm.Frames) {
+        if (!fingerprint(outputs, 0.0)) return 1;
+        return RenderOnce(scene, settings, outputs, platform, start);
+    }
+    TTurntable turntable(scene, farm.Turntable);
+    for (uint32_t frame = farm.FirstFrame; frame <= farm.LastFrame; ++frame) {
+        if (!turntable.SetFrame(frame)) return Fail("--turntable: the scene has nothing to turn");
+        TRenderOutputs o = outputs;
+        o.Out = RenderFarm_FrameFile(options.Out, frame);
+        if (!options.Png.empty()) o.Png = RenderFarm_FrameFile(options.Png, frame);
+        if (!fingerprint(o, turntable.TurnOf(frame))) return 1;
+        std::printf("frame: %u\n", frame);
+        const int status = RenderOnce(scene, settings, o, platform, start);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +292,12 @@ int main(int argc, char** argv) {
     if (!error.empty()) return Fail(error + " (see --help)", 2);
     if (options.Help) {
         std::fputs(RenderTool_Usage(), stdout);
+        std::fputs(RenderFarm_Usage(), stdout);
         return 0;
+    }
+    if (!options.Farm.Merge.empty()) {
+        const std::string reason = RenderFarm_Merge(options);
+        return reason.empty() ? 0 : Fail(reason);
     }
 
     TToolPlatform platform(options.Threads);
@@ -190,49 +311,8 @@ int main(int argc, char** argv) {
             const TDocumentResult saved = SceneFile_Save(document, options.SaveScene);
             if (!saved.Ok()) status = Fail(saved.Message);
         }
-        if (status == 0 && !options.Out.empty()) {
-            TScene3D& scene = document.Scene();
-            _RENDER_SETTINGS_PARAM settings;
-            document.FillRenderSettings(&settings);
-
-            TRenderManager manager;
-            signal(SIGINT, OnInterrupt);
-            if (manager.Render(&scene, &settings) != 0) {
-                status = Fail("the render could not start: " + MessagesLine(platform));
-            } else {
-                TProgressBar bar;
-                bool cancelled = false;
-                while (manager.IsRendering()) {
-                    if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
-                    bar.Show(manager, false);
-                    platform.System_Sleep(100);
-                }
-                manager.WaitForRender();
-                signal(SIGINT, SIG_DFL);
-                const TRenderResult result = manager.GetLastRenderResult();
-                if (result == TRenderResult::Failed) {
-                    status = Fail("the render failed: " + MessagesLine(platform));
-                } else {
-                    bar.Show(manager, true);
-                    if (RFB_SaveRenderBuffer(manager, options.Out.c_str()) != RFB_OK)
-                        status = Fail("cannot write '" + options.Out + "'");
-                    else if (!options.Png.empty() && !WritePng(manager, options.Png))
-                        status = Fail("cannot write '" + options.Png + "'");
-                    else if (result == TRenderResult::Cancelled)
-                        status = Fail("cancelled; wrote what was rendered", 130);
-
-                    const TRenderCounters& c = manager.GetCounters();
-                    std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
-                                "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
-                                "total_s: %.3f\n",
-                                settings.Width, settings.Height, settings.SuperSampling,
-                                c.Threads.load(),
-                                static_cast<unsigned long long>(c.Triangles.load()),
-                                manager.GetSnapshotSeconds() + c.SpaceSeconds.load(),
-                                c.ShadeSeconds.load(), Seconds(start, Clock::now()));
-                }
-            }
-        }
+        if (status == 0 && !options.Out.empty())
+            status = RenderJobs(argc, argv, options, document, platform, start);
     }
     TPlatform::Set(nullptr);
     return status;
