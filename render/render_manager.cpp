@@ -232,12 +232,11 @@ void TRenderManager::__Render(void* argument) {
     TRenderResult result = TRenderResult::Failed;
     try {
         TRenderer* created = nullptr;
-        if (CreateNewRenderer(&job.Settings, &created) != 0) {
+        if (CreateNewRenderer(&job.Settings, &created, job.Rows) != 0) {
             ShowError(torvane::texts::kFailedCreateRenderer);
         } else {
             const std::unique_ptr<TRenderer, TReleaseRenderer> renderer(created);
             renderer->SetCounters(&manager.counters_);
-            renderer->SetRows(job.Rows);
             if (renderer->Render_f64(job.Scene, &manager) >= 0) {
                 // Finished when every block was shaded to its end, even if
                 // the busy flag cleared during the final update; otherwise a

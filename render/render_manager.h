@@ -70,7 +70,7 @@ public:
     int32_t Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* settings) override;
 
     // Limits the renders started afterwards to image rows `rows` (one tile of
-    // a farm render, see TRenderer::SetRows); every row by default. Call
+    // a farm render, see CreateNewRenderer); every row by default. Call
     // on the thread that calls Render.
     void SetRows(const torvane::render::TRenderRows& rows) { rows_ = rows; }
 

@@ -42,22 +42,21 @@ public:
     // Where the render reports its counters (null: nowhere). Call before
     // Render_f64; the counters must outlive the render.
     void SetCounters(TRenderCounters* counters) { counters_ = counters; }
-    // Limits the render to image rows `rows` (render_rows.h): only the blocks
-    // those rows' pixels are filtered from are shaded (clipped to the rows
-    // the filter reaches), and the final update covers those rows only; the
-    // pixels there equal a whole render's, other rows hold no image. Every
-    // row by default. Call before Render_f64.
-    void SetRows(const torvane::render::TRenderRows& rows) { rows_ = rows; }
 
 protected:
     TRenderCounters* counters_ = nullptr;
-    torvane::render::TRenderRows rows_;
 };
 
 // Constructs a TRenderer_01 from settings into *out: 0; -1 for a null out;
 // -3 when the renderer or its sampler or filter map cannot be allocated
-// (*out is then null and nothing is kept).
-int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out);
+// (*out is then null and nothing is kept). With rows (render_rows.h) the
+// renderer renders image rows `rows` only, one tile of a farm render: only
+// the cells those rows' pixels are filtered from get samples and are shaded
+// (in the blocks of a whole render, clipped to those cell rows), and the
+// final update covers those rows only; the pixels there equal a whole
+// render's, other rows hold no image. Every row by default.
+int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out,
+                          const torvane::render::TRenderRows& rows = {});
 // Destroys a renderer (null is allowed): 0.
 int32_t ReleaseRenderer(TRenderer* renderer);
 

@@ -220,10 +220,7 @@ int32_t TRenderer_01::ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* m
     blocks.reset();
 
     // The whole image, or the rows asked for, once more from all samples.
-    const uint32_t top = std::min(rows_.Top, settings_.Height);
-    const uint32_t bottom = std::clamp(rows_.Bottom, top, settings_.Height);
-    _ZK_LRECT whole = {0, static_cast<int32_t>(top), static_cast<int32_t>(settings_.Width),
-                       static_cast<int32_t>(bottom)};
+    const _ZK_LRECT whole = RowsRect();
     manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
     if (blockFailed_.load(std::memory_order_relaxed)) {
         TPlatform::Get().Message_Show(torvane::texts::kRenderOutOfMemory, std::string(),

@@ -25,9 +25,8 @@ using render_test::Settings;
 struct TShadeRun {
     explicit TShadeRun(const _RENDER_SETTINGS_PARAM& settings, uint64_t stopAfter = 0,
                        torvane::render::TRenderRows rows = {})
-        : Renderer(&settings) {
+        : Renderer(&settings, rows) {
         Renderer.SetCounters(&Counters);
-        Renderer.SetRows(rows);
         Manager.StopAfter = stopAfter;
         _RENDER_CONTEXT context = {nullptr, nullptr, &settings};
         Status = Renderer.ShadeBlocks(&context, &Manager, render_test::ShadeBlockWithCellColors);
@@ -137,10 +136,16 @@ TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
     for (size_t i = 60 * 300; i < 124 * 300; ++i)
         ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(_ZK_VEC4D_F32)), 0)
             << "pixel " << i % 300 << ", " << i / 300;
-    // Rows beyond the filter's reach were not shaded.
+    // Rows beyond the filter's reach were not shaded and hold no samples.
     _ZK_VEC4D_F32 c;
     ASSERT_NE(part.Renderer.GetPixelF(&c, 10, 150), nullptr);
     EXPECT_EQ(c.w, 0.0f);
+    const HZK_MSAMPLER sampler = part.Renderer.GetRenderTarget()->GetRenderBuffer();
+    for (const auto& [row, n] : {std::pair{61u, 0u}, {62u, 1u}, {129u, 1u}, {130u, 0u}}) {
+        uint32_t got = 99;
+        ASSERT_EQ(ZK_MSampler_GetSampler_WH(sampler, &got, 5, row), 0);
+        EXPECT_EQ(got, n) << "grid row " << row;
+    }
 }
 
 TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {

@@ -83,9 +83,8 @@ struct TFloorWorld {
     // The image of a render on `workers` threads, of rows only when given.
     std::vector<_ZK_VEC4D_F32> Render(uint32_t workers, torvane::render::TRenderRows rows = {}) {
         render_test::TProcessorCountScope scope(workers);
-        TRenderer_01 renderer(&World.Settings);
+        TRenderer_01 renderer(&World.Settings, rows);
         EXPECT_TRUE(renderer.IsComplete());
-        renderer.SetRows(rows);
         render_test::TRecordingManager manager;
         EXPECT_EQ(renderer.ShadeBlocks(Context, &manager, Render_Camera_Rect_f64), 0);
         return Image(renderer);
