@@ -194,7 +194,7 @@ int RenderOnce(TScene3D& scene, const _RENDER_SETTINGS_PARAM& settings,
     while (manager.IsRendering()) {
         if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
         bar.Show(manager, false);
-        platform.System_Sleep(100);
+        platform.System_Sleep(20); // short tiles of a farm end within a few polls
     }
     manager.WaitForRender();
     signal(SIGINT, SIG_DFL);
