@@ -81,9 +81,8 @@ struct THash {
     // from "a" + "bc".
     void Add(const std::string& text) { Add(text.c_str(), text.size() + 1); }
     void AddNumber(double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.17g", v);
-        Add(std::string(text));
+        v += 0.0; // -0 turns as far as +0
+        Add(&v, sizeof v);
     }
 };
 
@@ -110,10 +109,11 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The shortest text that reads back as degrees, without the locale.
 std::string FormatDegrees(double degrees) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", degrees);
-    return text;
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, degrees);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 } // namespace
