@@ -289,16 +289,17 @@ bool TTurntable::SetFrame(uint32_t frame) {
     return RenderFarm_TurnCamera(scene_, TurnOf(frame));
 }
 
-bool RenderFarm_Fingerprint(int argc, const char* const* argv, const TRenderToolOptions& options,
+bool RenderFarm_Fingerprint(const TRenderToolOptions& options,
                             const _RENDER_SETTINGS_PARAM& settings, uint32_t sky, double turn,
                             TRenderFingerprint* out, std::string* reason) {
+    const std::vector<std::string>& args = options.Farm.Arguments;
     THash hash;
     hash.Add(std::string(kFingerprintVersion));
     // The command line as given, less what does not change the pixels, with
     // files by their contents. Options this list does not know (added later)
     // count as they are written, so they can only keep parts apart.
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const char* arg = args[i].c_str();
         if (Is(arg, "--out") || Is(arg, "--png") || Is(arg, "--threads") || Is(arg, "--tile") ||
             Is(arg, "--frames") || Is(arg, "--save-scene")) {
             ++i;
@@ -307,8 +308,8 @@ bool RenderFarm_Fingerprint(int argc, const char* const* argv, const TRenderTool
         hash.Add(std::string(arg));
         const bool objs = Is(arg, "--obj");
         if (!objs && !Is(arg, "--scene")) continue;
-        while (i + 1 < argc && !IsOption(argv[i + 1])) {
-            const std::string file = argv[++i];
+        while (i + 1 < args.size() && !IsOption(args[i + 1].c_str())) {
+            const std::string& file = args[++i];
             if (!AddFile(hash, file)) {
                 *reason = "cannot read '" + file + "'";
                 return false;

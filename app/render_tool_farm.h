@@ -43,7 +43,8 @@ struct TRenderFarmOptions {
     bool Frames = false;            // --frames A..B given
     uint32_t FirstFrame = 0, LastFrame = 0;
     bool TurntableGiven = false;
-    double Turntable = 0.0; // --turntable: degrees the camera turns per frame
+    double Turntable = 0.0;             // --turntable: degrees the camera turns per frame
+    std::vector<std::string> Arguments; // the whole command line (argv[1 ...]), for fingerprints
 };
 
 // The usage lines of the farm options (ending with a line feed).
@@ -100,13 +101,13 @@ struct TRenderFingerprint {
     std::string Description; // "demo scene, 1024 x 512, 1 x 1 samples, sky 8"
 };
 
-// The fingerprint of the render the command line argv asks for, with the
-// render settings it resolved to (a scene file's own, or the options'), the
-// sky light quality and the turn of the frame in degrees. Options that do not
-// change the pixels (outputs, threads, the tile, the frame range) are left
-// out; files given by --scene and --obj count by their contents. False with
-// *reason when a file cannot be read.
-bool RenderFarm_Fingerprint(int argc, const char* const* argv, const TRenderToolOptions& options,
+// The fingerprint of the render the command line (options.Farm.Arguments)
+// asks for, with the render settings it resolved to (a scene file's own, or
+// the options'), the sky light quality and the turn of the frame in
+// degrees. Options that do not change the pixels (outputs, threads, the
+// tile, the frame range) are left out; files given by --scene and --obj
+// count by their contents. False with *reason when a file cannot be read.
+bool RenderFarm_Fingerprint(const TRenderToolOptions& options,
                             const _RENDER_SETTINGS_PARAM& settings, uint32_t sky, double turn,
                             TRenderFingerprint* out, std::string* reason);
 

@@ -172,9 +172,7 @@ protected:
         EXPECT_EQ(RenderTool_ParseOptions(int(argv.size()), argv.data(), &options), "");
         TRenderFingerprint f;
         std::string reason;
-        EXPECT_TRUE(RenderFarm_Fingerprint(int(argv.size()), argv.data(), options, settings, sky,
-                                           turn, &f, &reason))
-            << reason;
+        EXPECT_TRUE(RenderFarm_Fingerprint(options, settings, sky, turn, &f, &reason)) << reason;
         return f;
     }
 
@@ -218,7 +216,7 @@ TEST_F(RenderFarmFingerprint, CoversWhatDecidesThePixelsAndNothingElse) {
     ASSERT_EQ(RenderTool_ParseOptions(5, argv, &options), "");
     TRenderFingerprint g;
     std::string reason;
-    EXPECT_FALSE(RenderFarm_Fingerprint(5, argv, options, settings_, 8, 0.0, &g, &reason));
+    EXPECT_FALSE(RenderFarm_Fingerprint(options, settings_, 8, 0.0, &g, &reason));
     EXPECT_EQ(reason, "cannot read '/nonexistent/b.obj'");
 }
 
