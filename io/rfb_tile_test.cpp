@@ -170,16 +170,20 @@ TEST_F(RfbTile, DamagedFilesAreNamedAndRefused) {
     auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
+    // Cuts b to its first n bytes.
+    auto cut = [](std::vector<uint8_t>& b, size_t n) {
+        b.erase(b.begin() + std::ptrdiff_t(n), b.end());
+    };
     const struct {
         const char* What;
         std::function<void(std::vector<uint8_t>&)> Spoil;
         const char* Says;
     } cases[] = {
         {"another signature", [](std::vector<uint8_t>& b) { b[7] = '2'; }, "is not a tile file"},
-        {"an RFB file", [](std::vector<uint8_t>& b) { b.resize(8 + 16); }, "is not a tile file"},
-        {"cut in the header", [](std::vector<uint8_t>& b) { b.resize(40); }, "is not a tile file"},
-        {"cut in the text", [](std::vector<uint8_t>& b) { b.resize(60); }, "inside its header"},
-        {"a pixel short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 16); },
+        {"an RFB file", [&](std::vector<uint8_t>& b) { cut(b, 8 + 16); }, "is not a tile file"},
+        {"cut in the header", [&](std::vector<uint8_t>& b) { cut(b, 40); }, "is not a tile file"},
+        {"cut in the text", [&](std::vector<uint8_t>& b) { cut(b, 60); }, "inside its header"},
+        {"a pixel short", [&](std::vector<uint8_t>& b) { cut(b, b.size() - 16); },
          "bytes instead of"},
         {"a byte too many", [](std::vector<uint8_t>& b) { b.push_back(0); }, "bytes instead of"},
         {"a huge image", [&](std::vector<uint8_t>& b) { setU32(b, 8, 0x80000000u); },
