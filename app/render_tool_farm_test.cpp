@@ -309,6 +309,21 @@ TEST_F(RenderFarmRun, FourTilesInFourProcessesMergeIntoTheWholeRender) {
     }
 }
 
+TEST_F(RenderFarmRun, ACancelledTileIsNotWritten) {
+    // Big enough to be still running when the first progress line appears:
+    // a tile cut short would merge into an image with a hole.
+    const TRun run = RunProgram(TORVANE_RENDER_TOOL,
+                                {"--demo", "--width", "1024", "--height", "1024", "--samples", "4",
+                                 "--sky", "256", "--tile", "1/2", "--out", Path("part_1.rfbt")},
+                                "blocks");
+    EXPECT_EQ(run.Status, 130) << run.Err;
+    EXPECT_NE(run.Err.find("torvane-render: cancelled; the tile was not written"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(Path("part_1.rfbt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 0);
+}
+
 TEST_F(RenderFarmRun, GnuParallelRunsTheTilesAsTheReadmeShows) {
     if (RunProgram("parallel", {"--version"}).Status != 0)
         GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@ struct TRun {
 };
 
 // Runs program (a path, or a name looked up in PATH) with args and waits for
-// it; standard input is /dev/null.
-inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+// it; standard input is /dev/null. When interruptAfter is given, sends SIGINT
+// once standard error has shown that text.
+inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const char* interruptAfter = nullptr) {
     TRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -60,6 +63,11 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 texts[i]->append(buf, static_cast<size_t>(n));
+                if (i == 1 && interruptAfter != nullptr && pid > 0 &&
+                    run.Err.find(interruptAfter) != std::string::npos) {
+                    kill(pid, SIGINT);
+                    interruptAfter = nullptr;
+                }
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
