@@ -195,5 +195,18 @@ void TGLOffscreenTarget::Finish() {
 
 QImage TGLOffscreenTarget::Image() {
     if (!context_->makeCurrent(surface_.get())) return QImage();
-    return fbo_->toImage(true).convertToFormat(QImage::Format_RGB32);
+    QImage image = fbo_->toImage(true);
+    // The colours as stored: the alpha channel is not part of the picture.
+    switch (image.format()) {
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        image.reinterpretAsFormat(QImage::Format_RGBX8888);
+        break;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        break;
+    default: break;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
 }
