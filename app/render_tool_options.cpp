@@ -22,18 +22,22 @@ bool IsOption(const char* arg) {
 } // namespace
 
 const char* RenderTool_Usage() {
-    return "usage: torvane-render [--demo | --obj FILE...] [--width W] [--height H]\n"
-           "                      [--samples N] [--sky Q] [--threads T] --out IMAGE.rfb\n"
-           "                      [--png IMAGE.png]\n"
+    return "usage: torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--width W]\n"
+           "                      [--height H] [--samples N] [--sky Q] [--threads T]\n"
+           "                      [--out IMAGE.rfb] [--png IMAGE.png] [--save-scene FILE.tvs]\n"
            "  --demo        the built-in scene: primitives on a plane, a light plane, the sky\n"
            "  --obj FILE... OBJ files placed as fixed meshes with the default material\n"
+           "  --scene FILE  a saved scene, rendered with its own camera, size, samples and\n"
+           "                sky unless the options below are given\n"
            "  --width W     image width in pixels, 1 to 2000 (default 1024)\n"
            "  --height H    image height in pixels, 1 to 2000 (default 512)\n"
            "  --samples N   N x N samples per pixel, N from 1 to 4 (default 1)\n"
            "  --sky Q       sky light sample points, 0 to 1024 (default 8; 0: no sky light)\n"
            "  --threads T   worker threads, 1 to 1024 (default: one per logical processor)\n"
            "  --out FILE    the raw float bitmap (RFB) to write\n"
-           "  --png FILE    also write the display image (gamma 1/2.2) as PNG\n";
+           "  --png FILE    also write the display image (gamma 1/2.2) as PNG\n"
+           "  --save-scene FILE  write the scene, its camera and settings as a scene file\n"
+           "                (without --out nothing is rendered)\n";
 }
 
 std::string RenderTool_ParseOptions(int argc, const char* const* argv,
@@ -43,11 +47,14 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
         const char* Name;
         uint32_t Lo, Hi;
         uint32_t* Value;
+        bool* Given;
     };
     const TNumber numbers[] = {
-        {"--width", 1, 2000, &o.Width},     {"--height", 1, 2000, &o.Height},
-        {"--samples", 1, 4, &o.Samples},    {"--sky", 0, 1024, &o.Sky},
-        {"--threads", 1, 1024, &o.Threads},
+        {"--width", 1, 2000, &o.Width, &o.WidthGiven},
+        {"--height", 1, 2000, &o.Height, &o.HeightGiven},
+        {"--samples", 1, 4, &o.Samples, &o.SamplesGiven},
+        {"--sky", 0, 1024, &o.Sky, &o.SkyGiven},
+        {"--threads", 1, 1024, &o.Threads, nullptr},
     };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -67,9 +74,19 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
             if (o.Objs.size() == before) return "--obj needs at least one file";
             continue;
         }
-        if (std::strcmp(arg, "--out") == 0 || std::strcmp(arg, "--png") == 0) {
+        const struct {
+            const char* Name;
+            std::string* Value;
+        } files[] = {{"--out", &o.Out},
+                     {"--png", &o.Png},
+                     {"--scene", &o.Scene},
+                     {"--save-scene", &o.SaveScene}};
+        std::string* file = nullptr;
+        for (const auto& f : files)
+            if (std::strcmp(arg, f.Name) == 0) file = f.Value;
+        if (file != nullptr) {
             if (!hasValue || IsOption(argv[i + 1])) return std::string(arg) + " needs a file name";
-            (std::strcmp(arg, "--out") == 0 ? o.Out : o.Png) = argv[++i];
+            *file = argv[++i];
             continue;
         }
         const TNumber* number = nullptr;
@@ -80,11 +97,14 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
             return std::string(number->Name) + " needs a number from " +
                    std::to_string(number->Lo) + " to " + std::to_string(number->Hi) +
                    (hasValue ? ", not '" + std::string(argv[i + 1]) + "'" : std::string());
+        if (number->Given != nullptr) *number->Given = true;
         ++i;
     }
-    if (o.Demo && !o.Objs.empty()) return "--demo and --obj cannot be combined";
-    if (!o.Demo && o.Objs.empty()) return "nothing to render: give --demo or --obj FILE";
-    if (o.Out.empty()) return "--out IMAGE.rfb is required";
+    const int sources = int(o.Demo) + int(!o.Objs.empty()) + int(!o.Scene.empty());
+    if (sources > 1) return "--demo, --obj and --scene cannot be combined";
+    if (sources == 0) return "nothing to render: give --demo, --obj FILE or --scene FILE.tvs";
+    if (o.Out.empty() && o.SaveScene.empty()) return "--out IMAGE.rfb is required";
+    if (o.Out.empty() && !o.Png.empty()) return "--png needs --out IMAGE.rfb as well";
     *options = o;
     return std::string();
 }

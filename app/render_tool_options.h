@@ -1,8 +1,8 @@
 // The command line of torvane-render.
 //
-//   torvane-render [--demo | --obj FILE...] [--width W] [--height H]
-//                  [--samples N] [--sky Q] [--threads T] --out IMAGE.rfb
-//                  [--png IMAGE.png]
+//   torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--width W]
+//                  [--height H] [--samples N] [--sky Q] [--threads T]
+//                  [--out IMAGE.rfb] [--png IMAGE.png] [--save-scene FILE.tvs]
 #ifndef TORVANE_APP_RENDER_TOOL_OPTIONS_H
 #define TORVANE_APP_RENDER_TOOL_OPTIONS_H
 
@@ -13,6 +13,7 @@
 struct TRenderToolOptions {
     bool Demo = false;             // render the built-in demo scene
     std::vector<std::string> Objs; // OBJ files placed as fixed meshes
+    std::string Scene;             // a scene file to render with its own camera and settings
     uint32_t Width = 1024;         // 1 ... 2000
     uint32_t Height = 512;         // 1 ... 2000
     uint32_t Samples = 1;          // samples per pixel side, 1 ... 4
@@ -20,13 +21,18 @@ struct TRenderToolOptions {
     uint32_t Threads = 0;          // worker threads, 0: one per logical processor
     std::string Out;               // the raw float bitmap file to write
     std::string Png;               // the display image to write, or empty
-    bool Help = false;             // --help: print the usage and stop
+    std::string SaveScene;         // the scene file to write, or empty
+    // Which of width, height, samples and sky the command line gave (they
+    // override a scene file's own).
+    bool WidthGiven = false, HeightGiven = false, SamplesGiven = false, SkyGiven = false;
+    bool Help = false; // --help: print the usage and stop
 };
 
 // The usage text (several lines, ending with a line feed).
 const char* RenderTool_Usage();
 
-// Parses argv[1 ...]. On success returns an empty string and fills options;
+// Parses argv[1 ...]. One of --demo, --obj and --scene is needed, and --out
+// or --save-scene (or both). On success returns an empty string and fills options;
 // otherwise returns a one-line reason ("--width needs a number from 1 to
 // 2000, not 'x'").
 std::string RenderTool_ParseOptions(int argc, const char* const* argv, TRenderToolOptions* options);

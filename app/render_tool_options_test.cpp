@@ -37,6 +37,24 @@ TEST(RenderToolOptions, ReadsEveryOption) {
     EXPECT_EQ(d.Sky, 8u);
     EXPECT_EQ(d.Threads, 0u);
     EXPECT_TRUE(d.Png.empty());
+    EXPECT_FALSE(d.WidthGiven || d.HeightGiven || d.SamplesGiven || d.SkyGiven);
+
+    // A scene file, and a scene file to write: only the options given
+    // override the file's own settings.
+    TRenderToolOptions s;
+    ASSERT_EQ(Parse({"--scene", "room.tvs", "--height", "300", "--sky", "0", "--out", "r.rfb",
+                     "--save-scene", "copy.tvs"},
+                    &s),
+              "");
+    EXPECT_EQ(s.Scene, "room.tvs");
+    EXPECT_EQ(s.SaveScene, "copy.tvs");
+    EXPECT_FALSE(s.WidthGiven);
+    EXPECT_TRUE(s.HeightGiven);
+    EXPECT_FALSE(s.SamplesGiven);
+    EXPECT_TRUE(s.SkyGiven);
+    TRenderToolOptions only;
+    ASSERT_EQ(Parse({"--demo", "--save-scene", "d.tvs"}, &only), "");
+    EXPECT_TRUE(only.Out.empty());
 }
 
 TEST(RenderToolOptions, RefusesBadOptionsWithAOneLineReason) {
@@ -44,9 +62,16 @@ TEST(RenderToolOptions, RefusesBadOptionsWithAOneLineReason) {
         std::vector<const char*> args;
         const char* reason;
     } cases[] = {
-        {{"--out", "x.rfb"}, "nothing to render: give --demo or --obj FILE"},
+        {{"--out", "x.rfb"}, "nothing to render: give --demo, --obj FILE or --scene FILE.tvs"},
         {{"--demo"}, "--out IMAGE.rfb is required"},
-        {{"--demo", "--obj", "a.obj", "--out", "x"}, "--demo and --obj cannot be combined"},
+        {{"--demo", "--obj", "a.obj", "--out", "x"},
+         "--demo, --obj and --scene cannot be combined"},
+        {{"--scene", "a.tvs", "--demo", "--out", "x"},
+         "--demo, --obj and --scene cannot be combined"},
+        {{"--scene", "--out", "x"}, "--scene needs a file name"},
+        {{"--demo", "--save-scene"}, "--save-scene needs a file name"},
+        {{"--demo", "--save-scene", "d.tvs", "--png", "x.png"},
+         "--png needs --out IMAGE.rfb as well"},
         {{"--obj", "--out", "x"}, "--obj needs at least one file"},
         {{"--demo", "--out"}, "--out needs a file name"},
         {{"--demo", "--out", "x", "--png", "--sky", "3"}, "--png needs a file name"},

@@ -15,6 +15,7 @@
 
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
+#include "document/scene_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
@@ -131,6 +132,41 @@ bool WritePng(TRenderManager& m, const std::string& file) {
     return true;
 }
 
+// The scene to render: a saved one with its camera and settings (the
+// options given override them), or the demo scene or OBJ files framed by the
+// default camera. An empty string, or the reason it cannot be had.
+std::string BuildScene(const TRenderToolOptions& options, TSceneDocument* document) {
+    if (!options.Scene.empty()) {
+        TSceneReadResult read = SceneFile_Read(options.Scene);
+        if (!read.Ok()) return read.Message;
+        *document = std::move(*read.Document);
+        TSceneRenderSettings& rs = document->RenderSettings();
+        if (options.WidthGiven) rs.Width = options.Width;
+        if (options.HeightGiven) rs.Height = options.Height;
+        if (options.SamplesGiven) rs.PixelSamples = options.Samples;
+        if (options.SkyGiven) document->Scene().SetSkyLightQuality(options.Sky);
+        // Another image size: the view keeps its horizontal field and takes
+        // the image's aspect.
+        TScene3D& scene = document->Scene();
+        TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
+        if ((options.WidthGiven || options.HeightGiven) && viewport != nullptr)
+            viewport->View_SetWH(rs.Width, rs.Height, rs.Width, rs.Height);
+        return std::string();
+    }
+    TScene3D& scene = document->Scene();
+    RenderTool_SetEnvironment(scene);
+    if (options.Demo) {
+        RenderTool_BuildDemoScene(scene);
+    } else {
+        const std::string reason = RenderTool_AddObjFiles(scene, options.Objs);
+        if (!reason.empty()) return reason;
+    }
+    RenderTool_FrameCamera(scene, options.Width, options.Height);
+    scene.SetSkyLightQuality(options.Sky);
+    document->RenderSettings() = {options.Width, options.Height, options.Samples};
+    return std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,23 +183,17 @@ int main(int argc, char** argv) {
     TPlatform::Set(&platform);
     int status = 0;
     {
-        TScene3D scene;
-        RenderTool_SetEnvironment(scene);
-        if (options.Demo) {
-            RenderTool_BuildDemoScene(scene);
-        } else {
-            const std::string reason = RenderTool_AddObjFiles(scene, options.Objs);
-            if (!reason.empty()) status = Fail(reason);
+        TSceneDocument document;
+        std::string reason = BuildScene(options, &document);
+        if (!reason.empty()) status = Fail(reason);
+        if (status == 0 && !options.SaveScene.empty()) {
+            const TDocumentResult saved = SceneFile_Save(document, options.SaveScene);
+            if (!saved.Ok()) status = Fail(saved.Message);
         }
-        if (status == 0) {
-            RenderTool_FrameCamera(scene, options.Width, options.Height);
-            scene.SetSkyLightQuality(options.Sky);
+        if (status == 0 && !options.Out.empty()) {
+            TScene3D& scene = document.Scene();
             _RENDER_SETTINGS_PARAM settings;
-            RenderSettings_SetDefault(&settings);
-            settings.Width = options.Width;
-            settings.Height = options.Height;
-            settings.SuperSampling = options.Samples;
-            scene.GetEnvironmentColor(&settings.EnvironmentColor);
+            document.FillRenderSettings(&settings);
 
             TRenderManager manager;
             signal(SIGINT, OnInterrupt);
@@ -195,7 +225,8 @@ int main(int argc, char** argv) {
                     std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
                                 "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
                                 "total_s: %.3f\n",
-                                options.Width, options.Height, options.Samples, c.Threads.load(),
+                                settings.Width, settings.Height, settings.SuperSampling,
+                                c.Threads.load(),
                                 static_cast<unsigned long long>(c.Triangles.load()),
                                 manager.GetSnapshotSeconds() + c.SpaceSeconds.load(),
                                 c.ShadeSeconds.load(), Seconds(start, Clock::now()));

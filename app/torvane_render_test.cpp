@@ -170,6 +170,57 @@ TEST_F(TorvaneRender, RendersAnObjFile) {
     EXPECT_EQ(fs::file_size(dir_ / "bunny.rfb"), 8u + 16u * 64u * 32u);
 }
 
+// A saved scene renders exactly like the scene it was saved from: the demo
+// scene saved at one size, then rendered from the file with its own camera,
+// size, samples and sky (each render the first of its process).
+TEST_F(TorvaneRender, ASavedSceneRendersTheSameImage) {
+    const std::vector<std::string> demo = {"--demo", "--width",   "64", "--height",
+                                           "32",     "--samples", "2",  "--sky",
+                                           "12",     "--threads", "1"};
+    std::vector<std::string> save = demo, direct = demo;
+    save.insert(save.end(), {"--save-scene", File("d.tvs")});
+    direct.insert(direct.end(), {"--out", File("demo.rfb")});
+    const TRun saved = RunTool(save);
+    ASSERT_EQ(saved.Status, 0) << saved.Err;
+    EXPECT_TRUE(saved.Out.empty()); // nothing rendered
+    ASSERT_EQ(RunTool(direct).Status, 0);
+    const TRun fromFile =
+        RunTool({"--scene", File("d.tvs"), "--threads", "1", "--out", File("scene.rfb")});
+    ASSERT_EQ(fromFile.Status, 0) << fromFile.Err;
+    EXPECT_EQ(Report(fromFile.Out).at("width"), "64");
+    EXPECT_EQ(Report(fromFile.Out).at("samples"), "2");
+    const std::vector<uint8_t> a = Read(dir_ / "demo.rfb"), b = Read(dir_ / "scene.rfb");
+    ASSERT_EQ(a.size(), 8u + 64u * 32u * 16u);
+    EXPECT_TRUE(a == b) << "the render from the scene file differs";
+
+    // Options given on the command line override the file's settings; a
+    // scene read and saved again renders the same.
+    const TRun resaved =
+        RunTool({"--scene", File("d.tvs"), "--width", "40", "--samples", "1", "--threads", "1",
+                 "--out", File("small.rfb"), "--save-scene", File("again.tvs")});
+    ASSERT_EQ(resaved.Status, 0) << resaved.Err;
+    EXPECT_EQ(Report(resaved.Out).at("width"), "40");
+    EXPECT_EQ(Report(resaved.Out).at("height"), "32");
+    EXPECT_EQ(Report(resaved.Out).at("samples"), "1");
+    EXPECT_EQ(fs::file_size(dir_ / "small.rfb"), 8u + 40u * 32u * 16u);
+    const TRun again =
+        RunTool({"--scene", File("again.tvs"), "--threads", "1", "--out", File("again.rfb")});
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_TRUE(Read(dir_ / "small.rfb") == Read(dir_ / "again.rfb"));
+}
+
+TEST_F(TorvaneRender, ABrokenSceneFileIsRefusedWithItsReason) {
+    { std::ofstream(File("broken.tvs")) << "not a zip"; }
+    const TRun run = RunTool({"--scene", File("broken.tvs"), "--out", File("x.rfb")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "torvane-render: '" + File("broken.tvs") + "': not a zip archive\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x.rfb"));
+    const TRun missing = RunTool({"--scene", File("none.tvs"), "--out", File("x.rfb")});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "torvane-render: cannot open '" + File("none.tvs") +
+                               "': No such file or directory\n");
+}
+
 TEST_F(TorvaneRender, FailuresGiveAOneLineReasonAndANonZeroStatus) {
     const struct {
         std::vector<std::string> args;
@@ -236,7 +287,7 @@ TEST_F(GoldenRender, DemoSceneKeepsItsNumbers) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<uint8_t> rfb = Read(File("golden.rfb"));
     ASSERT_EQ(rfb.size(), 8u + 64u * 32u * 16u);
-    EXPECT_EQ(Fnv1a64(rfb), 0x5c29a8add8f5a840ull) << std::hex << "hash 0x" << Fnv1a64(rfb);
+    EXPECT_EQ(Fnv1a64(rfb), 0x0d6b4a5531b06fa5ull) << std::hex << "hash 0x" << Fnv1a64(rfb);
 }
 
 } // namespace

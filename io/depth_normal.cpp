@@ -1,13 +1,10 @@
 #include "io/depth_normal.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
-#include <vector>
 
 #include "foundation/hx3d_inline.hpp"
 #include "foundation/zk_color.h"
+#include "platform/parallel_for.h"
 
 namespace {
 
@@ -73,27 +70,15 @@ private:
     float du_, dv_, ou_, ov_, k_;
 };
 
-// Runs the job's rows on the processor's threads, the calling one included,
-// each taking the next free row; small maps stay on the calling thread, and
-// so do all rows when no further thread can be started.
+// Runs the job's rows on the platform's processors, the calling thread
+// included, in runs of about kPixelsPerRun pixels; small maps stay on the
+// calling thread.
 void RunOverRows(const TNormalMapJob& job, uint32_t width, uint32_t rows) {
-    std::atomic<uint32_t> next{0};
-    auto work = [&job, &next, rows] {
-        for (uint32_t y; (y = next.fetch_add(1, std::memory_order_relaxed)) < rows;) job.Row(y);
-    };
-    const uint64_t kPixelsPerThread = 1 << 16;
-    const uint64_t useful = std::max<uint64_t>(uint64_t(width) * rows / kPixelsPerThread, 1);
-    const uint32_t threads = std::max(std::thread::hardware_concurrency(), 1u);
-    const uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(threads, useful)) - 1;
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(wanted);
-        for (uint32_t i = 0; i < wanted; ++i) helpers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer helpers (out of memory or threads): the others share the rows.
-    }
-    work();
-    for (std::thread& t : helpers) t.join();
+    constexpr uint32_t kPixelsPerRun = 1 << 14;
+    const uint32_t grain = std::max<uint32_t>(kPixelsPerRun / std::max<uint32_t>(width, 1), 1);
+    torvane::ParallelFor(rows, grain, [&job](size_t begin, size_t end) {
+        for (size_t y = begin; y < end; ++y) job.Row(static_cast<uint32_t>(y));
+    });
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "foundation/zk_color.h"
 #include "io/zk_picture.h"
 
+namespace torvane::io::test {
+
 namespace {
 
 struct TBitmapDeleter {
@@ -276,3 +278,5 @@ TEST(NormalMapFromDepth, RealDepthPictureLeansAwayFromRisingDepth) {
 }
 
 } // namespace
+
+} // namespace torvane::io::test

@@ -15,6 +15,8 @@
 #include "foundation/zk_handle.h"
 #include "testing/alloc_limit.h"
 
+namespace torvane::io::test {
+
 namespace {
 
 // The record's fields in order: Memory, Size, Capacity, Position, key.
@@ -291,3 +293,5 @@ TEST_F(MemStreamFiles, SavingAnEmptyStreamMakesAnEmptyFile) {
     ASSERT_EQ(MemStream_SaveToFileA(s, Path("empty.bin").c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(Path("empty.bin")), 0u);
 }
+
+} // namespace torvane::io::test

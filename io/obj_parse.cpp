@@ -1,9 +1,8 @@
-// The OBJ reader's parse stage: statement scan, number reading and element
-// records. One template per reader, instantiated for 8-bit and UTF-16 text.
+// The OBJ reader's parse stage: element records from the statements that
+// io/obj_scan_internal.h reads. One template per reader, instantiated for
+// 8-bit and UTF-16 text.
 #include "io/obj_parse.h"
 
-#include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "foundation/zk_core.h"
+#include "foundation/zk_nothrow.h"
+#include "io/obj_scan_internal.h"
 #include "io/text_scan_internal.h"
 #include "io/utf16_internal.h"
 
@@ -26,281 +27,6 @@ static_assert(sizeof(_OBJ3D_ELEMENT_SMOOTH) == 16);
 namespace {
 
 using namespace torvane::io;
-
-// ---- Numbers. ----
-
-// Powers of ten as the nearest doubles, 10^kPow10Min ... 10^kPow10Max; below
-// that range 10^k rounds to 0 in double precision.
-constexpr int kPow10Min = -323;
-constexpr int kPow10Max = 50; // decimal exponents are limited to at most 50
-
-struct Pow10Table {
-    std::array<double, kPow10Max - kPow10Min + 1> value;
-    Pow10Table() {
-        for (int k = kPow10Min; k <= kPow10Max; ++k) {
-            char buf[16];
-            buf[0] = '1';
-            buf[1] = 'e';
-            const auto res = std::to_chars(buf + 2, buf + sizeof(buf), k);
-            double v = 0;
-            std::from_chars(buf, res.ptr, v); // correctly rounded, locale-free
-            value[static_cast<size_t>(k - kPow10Min)] = v;
-        }
-    }
-};
-double Pow10(int64_t k) {
-    static const Pow10Table table; // built on first use, safe from any thread
-    if (k < kPow10Min) return 0.0;
-    return table.value[static_cast<size_t>(k - kPow10Min)];
-}
-
-// The largest integer mantissa that can take another digit without leaving
-// the exactly representable integers of a double (2^53).
-constexpr uint64_t kExactMantissaLimit = (9007199254740992ull - 9) / 10;
-
-template <class C>
-int64_t SkipSpaces(const C* text, int64_t end, int64_t pos) {
-    while (pos < end && text[pos] == C(' ')) ++pos;
-    return pos;
-}
-
-// The parts of one number as it is scanned. The mantissa accumulates digit
-// by digit in double precision; while the value stays below 2^53 every step
-// is exact, so an integer holds it until then, with the same result.
-struct NumberParts {
-    uint64_t mantissaInt = 0;
-    double mantissa = 0;
-    bool mantissaIsDouble = false;
-    bool negative = false, expNegative = false;
-    int64_t fractionDigits = 0;
-    int32_t exponent = 0;
-
-    void MantissaDigit(uint32_t d) {
-        if (mantissaIsDouble) {
-            mantissa = mantissa * 10.0 + d;
-        } else if (mantissaInt <= kExactMantissaLimit) {
-            mantissaInt = mantissaInt * 10 + d;
-        } else {
-            mantissa = static_cast<double>(mantissaInt) * 10.0 + d;
-            mantissaIsDouble = true;
-        }
-    }
-    void ExponentDigit(uint32_t d) {
-        exponent = exponent > (INT32_MAX - static_cast<int32_t>(d)) / 10
-                       ? INT32_MAX
-                       : exponent * 10 + static_cast<int32_t>(d);
-    }
-    // value = mantissa * 10^exponent, the decimal exponent limited to at most
-    // 50 and the magnitude to [1e-32, 1e32].
-    float Value() const {
-        const double m = mantissaIsDouble ? mantissa : static_cast<double>(mantissaInt);
-        int64_t k = (expNegative ? -int64_t{exponent} : int64_t{exponent}) - fractionDigits;
-        if (k > kPow10Max) k = kPow10Max;
-        double magnitude = m * Pow10(k);
-        // A mantissa that overflowed to infinity times 0 is not a number: it
-        // reads as the largest magnitude, like every other too-large value.
-        if (!(magnitude <= 1e32)) magnitude = 1e32;
-        if (magnitude < 1e-32) magnitude = 1e-32;
-        return static_cast<float>(negative ? -magnitude : magnitude);
-    }
-};
-
-inline bool IsNumberUnit(uint32_t u) {
-    return IsDigitUnit(u) || u == '.' || u == '+' || u == '-' || u == 'e' || u == 'E';
-}
-
-// The general scan: every character of + - . 0-9 E e is taken, anything else
-// stops it. A sign that comes first is the number's, one right after the
-// exponent letter the exponent's, any other is skipped; the first "." before
-// the exponent starts the fraction and the first E or e the exponent, later
-// ones are skipped. Returns the stop index.
-template <class C>
-int64_t ScanNumber(const C* text, int64_t end, int64_t first, NumberParts& n) {
-    bool inFraction = false, inExponent = false;
-    int64_t expLetter = -1;
-    int64_t pos = first;
-    for (; pos < end; ++pos) {
-        const uint32_t u = Unit(text[pos]);
-        if (IsDigitUnit(u)) {
-            if (inExponent) {
-                n.ExponentDigit(u - '0');
-            } else {
-                n.MantissaDigit(u - '0');
-                if (inFraction) ++n.fractionDigits;
-            }
-        } else if (u == '.') {
-            if (!inExponent) inFraction = true;
-        } else if (u == '+' || u == '-') {
-            if (pos == first)
-                n.negative = u == '-';
-            else if (pos == expLetter + 1)
-                n.expNegative = u == '-';
-        } else if (u == 'e' || u == 'E') {
-            if (!inExponent) {
-                inExponent = true;
-                expLetter = pos;
-            }
-        } else {
-            break;
-        }
-    }
-    return pos;
-}
-
-// The common shape [sign] digits [. digits] [e [sign] digits] read straight
-// through. It gives the general scan's result whenever the character after it
-// cannot continue a number; otherwise returns -1 and the general scan runs.
-template <class C>
-int64_t ScanPlainNumber(const C* text, int64_t end, int64_t first, NumberParts& n) {
-    int64_t pos = first;
-    if (pos < end && (text[pos] == C('-') || text[pos] == C('+')))
-        n.negative = text[pos++] == C('-');
-    while (pos < end && IsDigitUnit(Unit(text[pos]))) n.MantissaDigit(Unit(text[pos++]) - '0');
-    if (pos < end && text[pos] == C('.')) {
-        ++pos;
-        for (; pos < end && IsDigitUnit(Unit(text[pos])); ++pos) {
-            n.MantissaDigit(Unit(text[pos]) - '0');
-            ++n.fractionDigits;
-        }
-    }
-    if (pos < end && (text[pos] == C('e') || text[pos] == C('E'))) {
-        ++pos;
-        if (pos < end && (text[pos] == C('-') || text[pos] == C('+')))
-            n.expNegative = text[pos++] == C('-');
-        while (pos < end && IsDigitUnit(Unit(text[pos]))) n.ExponentDigit(Unit(text[pos++]) - '0');
-    }
-    if (pos < end && IsNumberUnit(Unit(text[pos]))) return -1;
-    return pos;
-}
-
-// Reads one number after spaces; returns the stop index, or -1 when no
-// number character follows.
-template <class C>
-int64_t ReadFloat(const C* text, int64_t end, int64_t start, float* value) {
-    const int64_t first = SkipSpaces(text, end, start);
-    NumberParts n;
-    int64_t pos = ScanPlainNumber(text, end, first, n);
-    if (pos < 0) {
-        n = NumberParts();
-        pos = ScanNumber(text, end, first, n);
-    }
-    if (pos == first) return -1;
-    *value = n.Value();
-    return pos;
-}
-
-// Reads an integer: spaces, an optional sign, at least one digit. The
-// magnitude saturates, so a long run of digits cannot overflow.
-template <class C>
-int64_t ReadLong(const C* text, int64_t end, int64_t start, int32_t* value,
-                 bool skipSpaces = true) {
-    int64_t pos = skipSpaces ? SkipSpaces(text, end, start) : start;
-    bool negative = false;
-    if (pos < end && (text[pos] == C('+') || text[pos] == C('-'))) {
-        negative = text[pos] == C('-');
-        ++pos;
-    }
-    const int64_t digits = pos;
-    int64_t magnitude = 0;
-    for (; pos < end; ++pos) {
-        const uint32_t u = Unit(text[pos]);
-        if (!IsDigitUnit(u)) break;
-        magnitude = magnitude * 10 + (u - '0');
-        if (magnitude > int64_t{INT32_MAX} + 1) magnitude = int64_t{INT32_MAX} + 1;
-    }
-    if (pos == digits) return -1;
-    if (negative)
-        *value = static_cast<int32_t>(-magnitude);
-    else
-        *value = static_cast<int32_t>(magnitude > INT32_MAX ? INT32_MAX : magnitude);
-    return pos;
-}
-
-template <class C>
-int32_t ReadFloats(const C* text, int64_t end, int64_t start, float* values, int32_t maxCount) {
-    int32_t n = 0;
-    int64_t pos = start;
-    while (n < maxCount) {
-        pos = ReadFloat(text, end, pos, &values[n]);
-        if (pos < 0) break;
-        ++n;
-    }
-    return n;
-}
-
-// ---- Statement scan. ----
-
-template <class C>
-int64_t FindFirstName(const C* text, int64_t end, int64_t start, int64_t* nameLength,
-                      int64_t* statementEnd) {
-    int64_t pos = start < 0 ? 0 : start;
-    while (pos < end) {
-        const uint32_t u = Unit(text[pos]);
-        if (IsLineBreakUnit(u)) {
-            ++pos;
-            continue;
-        }
-        if (u == '#') { // a comment runs to the line end
-            pos = FindLineBreak(text, end, pos);
-            continue;
-        }
-        const int64_t stmtEnd = FindStatementEnd(text, end, pos);
-        const int64_t name = FindFirst(text, stmtEnd, pos, IsNameUnit);
-        if (name < 0) {
-            pos = stmtEnd;
-            continue;
-        }
-        const int64_t nameEnd =
-            FindFirstOrEnd(text, stmtEnd, name, [](uint32_t c) { return !IsNameUnit(c); });
-        *nameLength = nameEnd - name;
-        *statementEnd = stmtEnd;
-        return name;
-    }
-    return -1;
-}
-
-inline uint32_t Lower(uint32_t u) {
-    return u - 'A' <= 'Z' - 'A' ? u + ('a' - 'A') : u;
-}
-
-template <class C>
-int32_t NameType(const C* name, int64_t length) {
-    if (name == nullptr || length < 1 || length > 2) return OBJ3D_TYPE_NONE;
-    const uint32_t first = Lower(Unit(name[0]));
-    if (length == 1) {
-        switch (first) {
-        case 'v': return OBJ3D_TYPE_V;
-        case 'f': return OBJ3D_TYPE_F;
-        case 'g': return OBJ3D_TYPE_G;
-        case 's': return OBJ3D_TYPE_S;
-        default: return OBJ3D_TYPE_NONE;
-        }
-    }
-    if (first != 'v') return OBJ3D_TYPE_NONE;
-    const uint32_t second = Lower(Unit(name[1]));
-    if (second == 't') return OBJ3D_TYPE_VT;
-    if (second == 'n') return OBJ3D_TYPE_VN;
-    return OBJ3D_TYPE_NONE;
-}
-
-template <class C>
-int64_t ReadNewElementLine(const C* text, int64_t end, int64_t start, _OBJ3D_STATEMENT* out) {
-    int64_t pos = start;
-    for (;;) {
-        int64_t nameLength = 0, statementEnd = 0;
-        const int64_t name = FindFirstName(text, end, pos, &nameLength, &statementEnd);
-        if (name < 0) return -1;
-        const int32_t type = NameType(text + name, nameLength);
-        if (type != OBJ3D_TYPE_NONE) {
-            out->ArgStart = name + nameLength;
-            out->ArgEnd = statementEnd;
-            out->Type = type;
-            out->Reserved = 0;
-            return statementEnd;
-        }
-        pos = statementEnd;
-    }
-}
 
 // ---- Element records. ----
 
@@ -320,7 +46,7 @@ public:
             if (next_ < size) next_ = size;
             auto* block = static_cast<Block*>(ZK_MAlloc(sizeof(Block) + next_));
             if (block == nullptr) return nullptr;
-            block->next = head_;
+            block->Next = head_;
             head_ = block;
             cur_ = reinterpret_cast<char*>(block + 1);
             left_ = next_;
@@ -341,7 +67,7 @@ public:
     }
     static void FreeBlocks(void* blocks) {
         for (Block* b = static_cast<Block*>(blocks); b != nullptr;) {
-            Block* next = b->next;
+            Block* next = b->Next;
             ZK_MFree(b);
             b = next;
         }
@@ -349,7 +75,7 @@ public:
 
 private:
     struct alignas(8) Block {
-        Block* next;
+        Block* Next;
     };
     static constexpr size_t kMaxBlock = size_t{4} << 20;
     Block* head_ = nullptr;
@@ -361,11 +87,11 @@ private:
 // Where the element readers put their records: the parsed file's arena, or
 // one heap block per record for the single-statement readers.
 struct ReadContext {
-    ElementArena* arena = nullptr;
-    std::vector<_OBJ3D_FACE_VERTEX> polygon; // the vertices of the face being read
+    ElementArena* Arena = nullptr;
+    std::vector<_OBJ3D_FACE_VERTEX> Polygon; // the vertices of the face being read
 
     _OBJ3D_ELEMENT* NewElement(uint32_t type, uint64_t size) {
-        void* block = arena ? arena->Allocate(static_cast<size_t>(size))
+        void* block = Arena ? Arena->Allocate(static_cast<size_t>(size))
                             : ZK_MAlloc(static_cast<size_t>(size));
         if (block == nullptr) return nullptr;
         const _OBJ3D_ELEMENT head = {size, type};
@@ -378,71 +104,25 @@ struct ReadContext {
 // table entry, exhausted memory fails the whole parse.
 enum class ReadResult { Element, Unreadable, OutOfMemory };
 
-struct Made {
-    _OBJ3D_ELEMENT* element;
-    ReadResult result;
+// An element reader's result: the new element, or null and why.
+struct ElementResult {
+    _OBJ3D_ELEMENT* Element;
+    ReadResult Result;
 };
 
-Made Fail(ReadResult r) {
+ElementResult Fail(ReadResult r) {
     return {nullptr, r};
 }
 
-// Reads v, v/vt, v//vn or v/vt/vn; each index after optional spaces (when
-// skipSpaces) and an optional sign, with at least one digit.
 template <class C>
-int64_t ReadPolygonIndices(const C* text, int64_t end, int64_t start, _OBJ3D_FACE_VERTEX* vertex,
-                           uint32_t* form, bool skipSpaces = true) {
-    _OBJ3D_FACE_VERTEX fv = {0, 0, 0};
-    int64_t pos = ReadLong(text, end, start, &fv.v, skipSpaces);
-    if (pos < 0) return -1;
-    uint32_t f = OBJ3D_FORM_V;
-    if (pos < end && text[pos] == C('/')) {
-        ++pos;
-        if (pos < end && text[pos] == C('/')) {
-            pos = ReadLong(text, end, pos + 1, &fv.vn, skipSpaces);
-            if (pos < 0) return -1;
-            f = OBJ3D_FORM_V_VN;
-        } else {
-            pos = ReadLong(text, end, pos, &fv.vt, skipSpaces);
-            if (pos < 0) return -1;
-            f = OBJ3D_FORM_V_VT;
-            if (pos < end && text[pos] == C('/')) {
-                pos = ReadLong(text, end, pos + 1, &fv.vn, skipSpaces);
-                if (pos < 0) return -1;
-                f = OBJ3D_FORM_V_VT_VN;
-            }
-        }
-    }
-    *vertex = fv;
-    *form = f;
-    return pos;
-}
-
-// The most vertices one polygon record can describe (its size stays a signed
-// 32-bit count of bytes).
-constexpr int32_t kMaxPolygonVerts = (INT32_MAX - 20) / 12;
-
-template <class C>
-Made MakePolygon(ReadContext& cx, const C* text, int64_t end, int64_t start) {
-    std::vector<_OBJ3D_FACE_VERTEX>& buf = cx.polygon;
+ElementResult MakePolygon(ReadContext& cx, const C* text, int64_t end, int64_t start) {
+    std::vector<_OBJ3D_FACE_VERTEX>& buf = cx.Polygon;
     buf.clear();
     uint32_t mask = OBJ3D_FORM_V_VT_VN;
-    int64_t pos = start;
-    while (static_cast<int64_t>(buf.size()) < kMaxPolygonVerts) {
-        pos = SkipSpaces(text, end, pos);
-        if (pos >= end) break;
-        // A token holds no space, so reading it without skipping spaces
-        // cannot leave it: a space where an index should be fails the token
-        // just as the token's end would.
-        _OBJ3D_FACE_VERTEX fv;
-        uint32_t form;
-        pos = ReadPolygonIndices(text, end, pos, &fv, &form, false);
-        if (pos < 0) break;
+    ForEachFaceVertex(text, end, start, [&](const _OBJ3D_FACE_VERTEX& fv, uint32_t form) {
         buf.push_back(fv);
         mask &= form;
-        if (pos < end && text[pos] != C(' ')) // the rest of the token is ignored
-            pos = FindFirstOrEnd(text, end, pos, [](uint32_t u) { return u == ' '; });
-    }
+    });
     if (buf.empty()) return Fail(ReadResult::Unreadable);
     const uint64_t size = sizeof(_OBJ3D_ELEMENT_POLYGON) + sizeof(_OBJ3D_FACE_VERTEX) * buf.size();
     _OBJ3D_ELEMENT* e = cx.NewElement(OBJ3D_TYPE_F, size);
@@ -466,8 +146,8 @@ void NameBytes(const char16_t* text, int64_t n, std::string& out) {
 }
 
 template <class C>
-Made MakeGroup(ReadContext& cx, const C* text, int64_t end, int64_t start) {
-    const int64_t pos = SkipSpaces(text, end, start);
+ElementResult MakeGroup(ReadContext& cx, const C* text, int64_t end, int64_t start) {
+    const int64_t pos = SkipBlanks(text, end, start);
     if (pos >= end) return Fail(ReadResult::Unreadable);
     std::string name;
     NameBytes(text + pos, end - pos, name);
@@ -479,7 +159,7 @@ Made MakeGroup(ReadContext& cx, const C* text, int64_t end, int64_t start) {
 }
 
 template <class C>
-Made MakeSmooth(ReadContext& cx, const C* text, int64_t end, int64_t start) {
+ElementResult MakeSmooth(ReadContext& cx, const C* text, int64_t end, int64_t start) {
     int32_t group = 0;
     const int64_t name = FindFirst(text, end, start, IsNameUnit);
     if (name >= 0) {
@@ -501,11 +181,11 @@ Made MakeSmooth(ReadContext& cx, const C* text, int64_t end, int64_t start) {
 // v: three or four numbers (w = 1 when absent); vt: one to three (absent
 // components 0); vn: three.
 template <class C>
-Made MakeFloats(ReadContext& cx, const C* text, int64_t end, int64_t start, uint32_t type) {
+ElementResult MakeFloats(ReadContext& cx, const C* text, int64_t end, int64_t start,
+                         uint32_t type) {
     float v[4] = {0, 0, 0, 1};
-    const int32_t want = type == OBJ3D_TYPE_V ? 4 : 3;
-    const int32_t least = type == OBJ3D_TYPE_VT ? 1 : 3;
-    if (ReadFloats(text, end, start, v, want) < least) return Fail(ReadResult::Unreadable);
+    if (ReadFloats(text, end, start, v, MostFloatsOf(int32_t(type))) < LeastFloatsOf(int32_t(type)))
+        return Fail(ReadResult::Unreadable);
     const uint64_t size =
         type == OBJ3D_TYPE_V ? sizeof(_OBJ3D_ELEMENT_VERTEX) : sizeof(_OBJ3D_ELEMENT_VECTOR);
     _OBJ3D_ELEMENT* e = cx.NewElement(type, size);
@@ -516,7 +196,7 @@ Made MakeFloats(ReadContext& cx, const C* text, int64_t end, int64_t start, uint
 }
 
 template <class C>
-Made MakeElement(ReadContext& cx, const C* text, const _OBJ3D_STATEMENT& s) {
+ElementResult MakeElement(ReadContext& cx, const C* text, const _OBJ3D_STATEMENT& s) {
     switch (s.Type) {
     case OBJ3D_TYPE_V:
     case OBJ3D_TYPE_VT:
@@ -530,8 +210,8 @@ Made MakeElement(ReadContext& cx, const C* text, const _OBJ3D_STATEMENT& s) {
 
 // A parsed file with the arena blocks its elements live in.
 struct FileRecord {
-    _OBJ3D_BFIM_FILE file; // first: a file pointer is the record's address
-    void* blocks;
+    _OBJ3D_BFIM_FILE File; // first: a file pointer is the record's address
+    void* Blocks;
 };
 
 // The element table while it grows; it becomes the file's table.
@@ -576,14 +256,14 @@ _OBJ3D_BFIM_FILE* CreateFile(const C* text, int64_t length, _OBJ3D_BFIM_FILE** o
     ElementTable table;
     try {
         ReadContext cx;
-        cx.arena = &arena;
+        cx.Arena = &arena;
         _OBJ3D_STATEMENT s;
         for (int64_t pos = ReadNewElementLine(text, end, 0, &s); pos >= 0;
              pos = ReadNewElementLine(text, end, pos, &s)) {
             // More statements than a count can name, or no memory left: no file.
             if (table.Size() >= static_cast<size_t>(INT32_MAX)) return nullptr;
-            const Made made = MakeElement(cx, text, s);
-            if (made.result == ReadResult::OutOfMemory || !table.Push(made.element)) return nullptr;
+            const ElementResult made = MakeElement(cx, text, s);
+            if (made.Result == ReadResult::OutOfMemory || !table.Push(made.Element)) return nullptr;
         }
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -591,27 +271,27 @@ _OBJ3D_BFIM_FILE* CreateFile(const C* text, int64_t length, _OBJ3D_BFIM_FILE** o
     if (table.Size() == 0) return nullptr;
     auto* record = static_cast<FileRecord*>(ZK_MAlloc(sizeof(FileRecord)));
     if (record == nullptr) return nullptr;
-    record->file.NumElements = static_cast<int32_t>(table.Size());
-    record->file.Elements = table.Take();
-    record->blocks = arena.TakeBlocks();
-    if (out != nullptr) *out = &record->file;
-    return &record->file;
+    record->File.NumElements = static_cast<int32_t>(table.Size());
+    record->File.Elements = table.Take();
+    record->Blocks = arena.TakeBlocks();
+    if (out != nullptr) *out = &record->File;
+    return &record->File;
 }
 
 // The public element readers: null for unreadable arguments and for
 // exhausted memory alike.
-_OBJ3D_ELEMENT* Public(const Made& made) {
-    return made.element;
+_OBJ3D_ELEMENT* ElementOrNull(const ElementResult& made) {
+    return made.Element;
 }
 
+// Runs one single-statement reader with its own context (one heap block per
+// element): the element, or null.
 template <class F>
-_OBJ3D_ELEMENT* Guarded(F make) {
-    try {
-        ReadContext cx; // one heap block per element
-        return Public(make(cx));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+_OBJ3D_ELEMENT* ReadOneElement(F make) {
+    return torvane::NullOnBadAlloc([&]() -> _OBJ3D_ELEMENT* {
+        ReadContext cx;
+        return ElementOrNull(make(cx));
+    });
 }
 
 template <class C>
@@ -635,8 +315,8 @@ _OBJ3D_BFIM_FILE* OBJ3D_BFIM_CreateFileFromStrW(const char16_t* text, int64_t le
 void OBJ3D_BFIM_ReleaseFile(_OBJ3D_BFIM_FILE* file) {
     if (file == nullptr) return;
     auto* record = reinterpret_cast<FileRecord*>(file);
-    ElementArena::FreeBlocks(record->blocks);
-    ZK_MFree(record->file.Elements);
+    ElementArena::FreeBlocks(record->Blocks);
+    ZK_MFree(record->File.Elements);
     ZK_MFree(record);
 }
 
@@ -715,38 +395,44 @@ int64_t OBJ3D_Read_Line_Polygon_IndicesW(const char16_t* text, int64_t end, int6
 
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_PolygonA(const char* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakePolygon(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakePolygon(cx, text, EndOf(text, end), start); });
 }
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_PolygonW(const char16_t* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakePolygon(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakePolygon(cx, text, EndOf(text, end), start); });
 }
 
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_GroupNameA(const char* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeGroup(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakeGroup(cx, text, EndOf(text, end), start); });
 }
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_GroupNameW(const char16_t* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeGroup(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakeGroup(cx, text, EndOf(text, end), start); });
 }
 
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_SmoothA(const char* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeSmooth(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakeSmooth(cx, text, EndOf(text, end), start); });
 }
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_SmoothW(const char16_t* text, int64_t end, int64_t start) {
     if (text == nullptr || start < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeSmooth(cx, text, EndOf(text, end), start); });
+    return ReadOneElement(
+        [&](ReadContext& cx) { return MakeSmooth(cx, text, EndOf(text, end), start); });
 }
 
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_CreateA(const char* text, const _OBJ3D_STATEMENT* statement) {
     if (text == nullptr || statement == nullptr || statement->ArgStart < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeElement(cx, text, *statement); });
+    return ReadOneElement([&](ReadContext& cx) { return MakeElement(cx, text, *statement); });
 }
 _OBJ3D_ELEMENT* OBJ3D_Read_Line_CreateW(const char16_t* text, const _OBJ3D_STATEMENT* statement) {
     if (text == nullptr || statement == nullptr || statement->ArgStart < 0) return nullptr;
-    return Guarded([&](ReadContext& cx) { return MakeElement(cx, text, *statement); });
+    return ReadOneElement([&](ReadContext& cx) { return MakeElement(cx, text, *statement); });
 }
 
 } // extern "C"

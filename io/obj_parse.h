@@ -5,8 +5,8 @@
  * v (three or four numbers), vt (one to three), vn (three), f (vertex
  * references v, v/vt, v//vn or v/vt/vn), g (a name), s (an integer or off).
  * A "#" starts a comment that runs to the line end; CR, LF and zero units end
- * a statement. Numbers and separators are plain ASCII and never depend on the
- * C locale. Every scan stays inside the given text length.
+ * a statement. Blanks (spaces and tabs) separate values. Numbers and separators are plain ASCII and
+ * never depend on the C locale. Every scan stays inside the given text length.
  *
  * A forms take 8-bit text, W forms UTF-16 text (char16_t units); text
  * indices and lengths are in units. Reentrant: any thread may call. */
@@ -69,7 +69,7 @@ typedef struct _OBJ3D_ELEMENT_POLYGON {
     _OBJ3D_FACE_VERTEX Verts[];
 } _OBJ3D_ELEMENT_POLYGON;
 
-/* g: the rest of the statement without leading spaces, zero-terminated
+/* g: the rest of the statement without leading blanks, zero-terminated
  * (UTF-8 for UTF-16 text). Size 13 + name length in bytes. */
 typedef struct _OBJ3D_ELEMENT_GROUP {
     _OBJ3D_ELEMENT Head;
@@ -134,13 +134,13 @@ int64_t OBJ3D_ReadNewElementLineA(const char* text, int64_t end, int64_t start,
 int64_t OBJ3D_ReadNewElementLineW(const char16_t* text, int64_t end, int64_t start,
                                   _OBJ3D_STATEMENT* out);
 
-/* One number at start (after spaces): digits, one ".", signs and one
+/* One number at start (after blanks): digits, one ".", signs and one
  * exponent. Its magnitude is limited to [1e-32, 1e32] (zero reads as 1e-32;
  * what would be infinite or not a number reads as 1e32). Returns the index
  * where the number stopped, or -1 when there is none (*value unchanged). */
 int64_t OBJ3D_ReadFloatNumberA(const char* text, int64_t end, int64_t start, float* value);
 int64_t OBJ3D_ReadFloatNumberW(const char16_t* text, int64_t end, int64_t start, float* value);
-/* One integer at start: spaces, an optional sign, at least one digit. Values
+/* One integer at start: blanks, an optional sign, at least one digit. Values
  * beyond the signed 32-bit range saturate. Returns the index after the
  * digits, or -1 when there are none (*value unchanged). */
 int64_t OBJ3D_ReadLongNumberA(const char* text, int64_t end, int64_t start, int32_t* value);

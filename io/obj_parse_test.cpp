@@ -11,18 +11,20 @@
 
 #include <gtest/gtest.h>
 
+namespace torvane::io::test {
+
 namespace {
 
 // The whole text parsed; released at scope end.
 struct Parsed {
-    _OBJ3D_BFIM_FILE* file;
+    _OBJ3D_BFIM_FILE* File;
     explicit Parsed(const std::string& text, int64_t length = -1)
-        : file(OBJ3D_BFIM_CreateFileFromStrA(text.c_str(),
+        : File(OBJ3D_BFIM_CreateFileFromStrA(text.c_str(),
                                              length < 0 ? int64_t(text.size()) : length, nullptr)) {
     }
-    ~Parsed() { OBJ3D_BFIM_ReleaseFile(file); }
-    int32_t count() const { return file ? file->NumElements : 0; }
-    const _OBJ3D_ELEMENT* at(int i) const { return file->Elements[i]; }
+    ~Parsed() { OBJ3D_BFIM_ReleaseFile(File); }
+    int32_t Count() const { return File ? File->NumElements : 0; }
+    const _OBJ3D_ELEMENT* At(int i) const { return File->Elements[i]; }
 };
 
 uint32_t TypeOf(const _OBJ3D_ELEMENT* e) {
@@ -77,6 +79,7 @@ TEST(ObjNumbers, ReadsByTheReadersOwnRules) {
         {"1e2", 100.0f, 3},
         {"2.5e-1", 0.25f, 6},
         {"-2.5E+1", -25.0f, 7},
+        {"\t 1\t", 1.0f, 3}, // tabs are blanks, like spaces
         {"0.020283", 0.020283f, 8},
         {"1.2.3", 1.23f, 5},            // a second "." is skipped
         {"1-2", 12.0f, 3},              // a sign that is neither first nor after "e" is skipped
@@ -98,7 +101,7 @@ TEST(ObjNumbers, ReadsByTheReadersOwnRules) {
         EXPECT_EQ(ReadFloat(c.text, &stop), c.want) << c.text;
         EXPECT_EQ(stop, c.stop) << c.text;
     }
-    for (const char* none : {"", "   ", "x1", ",5", "\t1"}) {
+    for (const char* none : {"", "   ", "x1", ",5", " \t,1"}) {
         int64_t stop = 0;
         EXPECT_EQ(ReadFloat(none, &stop), -12345.0f) << none;
         EXPECT_EQ(stop, -1) << none;
@@ -147,6 +150,9 @@ TEST(ObjNumbers, LongNumbersSaturate) {
         {"-2147483648", -2147483647 - 1, 11},
         {"99999999999999999999999", 2147483647, 23},
         {"-99999999999999999999999", -2147483647 - 1, 24},
+        {"000000000000000000012", 12, 21}, // leading zeros do not saturate
+        {"0000000000000000002147483648", 2147483647, 28},
+        {"999999999999999999", 2147483647, 18},
     };
     for (const Case& c : cases) {
         int32_t v = 0;
@@ -170,8 +176,8 @@ TEST(ObjScan, RecognisesKeywordsInAnyCaseAndSkipsTheRest) {
 
     const Parsed p("mtllib a.mtl\no obj\nusemtl m\nvp 1 2\nl 1 2\n"
                    "V 1 2 3\nVt 0.5 0.5\nvN 0 0 1\nF 1/1/1 1/1/1 1/1/1\nG grp\nS off\n");
-    ASSERT_EQ(p.count(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(TypeOf(p.at(i)), uint32_t(i + 1));
+    ASSERT_EQ(p.Count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(TypeOf(p.At(i)), uint32_t(i + 1));
 }
 
 TEST(ObjScan, CommentsAndLineEndsBoundStatements) {
@@ -181,24 +187,24 @@ TEST(ObjScan, CommentsAndLineEndsBoundStatements) {
                              "v 4 5 6#7\n" + std::string(1, '\0') +
                              std::string("v 7 8 9\0 10", 11) + "\n  # only a comment\n#\nf 1 2 3";
     const Parsed p(text);
-    ASSERT_EQ(p.count(), 4);
-    EXPECT_EQ(FloatsOf(p.at(0)), (std::vector<float>{1, 2, 3, 1}));
-    EXPECT_EQ(FloatsOf(p.at(1)), (std::vector<float>{4, 5, 6, 1}));
-    EXPECT_EQ(FloatsOf(p.at(2)), (std::vector<float>{7, 8, 9, 1}));
-    EXPECT_EQ(PolygonOf(p.at(3)).verts.size(), 3u);
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(FloatsOf(p.At(0)), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_EQ(FloatsOf(p.At(1)), (std::vector<float>{4, 5, 6, 1}));
+    EXPECT_EQ(FloatsOf(p.At(2)), (std::vector<float>{7, 8, 9, 1}));
+    EXPECT_EQ(PolygonOf(p.At(3)).verts.size(), 3u);
 }
 
 TEST(ObjScan, CharactersBeforeTheKeywordAreSkipped) {
     const Parsed p("  1.5 v 1 2 3\n\t@g name\n");
-    ASSERT_EQ(p.count(), 2);
-    EXPECT_EQ(FloatsOf(p.at(0)), (std::vector<float>{1, 2, 3, 1}));
-    EXPECT_STREQ(reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.at(1))->Name, "name");
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(FloatsOf(p.At(0)), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_STREQ(reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.At(1))->Name, "name");
 }
 
 TEST(ObjScan, NothingRecognisedGivesNoFile) {
     for (const char* text : {"", "# just a comment", "o thing\nusemtl x\n", "\n\r\n", "123"}) {
         const Parsed p(text);
-        EXPECT_EQ(p.file, nullptr) << text;
+        EXPECT_EQ(p.File, nullptr) << text;
     }
     EXPECT_EQ(OBJ3D_BFIM_CreateFileFromStrA(nullptr, 0, nullptr), nullptr);
     _OBJ3D_BFIM_FILE* out = reinterpret_cast<_OBJ3D_BFIM_FILE*>(1);
@@ -217,7 +223,7 @@ TEST(ObjScan, ZeroLengthMeansUpToTheTerminatingZero) {
     OBJ3D_BFIM_ReleaseFile(f);
     // With the length given, the zero byte is only a line end.
     const Parsed p(std::string(text, sizeof(text) - 1));
-    EXPECT_EQ(p.count(), 2);
+    EXPECT_EQ(p.Count(), 2);
 }
 
 TEST(ObjScan, ScansStopAtTheEndOfAnUnterminatedText) {
@@ -233,36 +239,36 @@ TEST(ObjScan, ScansStopAtTheEndOfAnUnterminatedText) {
         OBJ3D_BFIM_ReleaseFile(f);
     }
     const Parsed p("v 1 2 3", 7);
-    ASSERT_EQ(p.count(), 1);
-    ASSERT_NE(p.at(0), nullptr);
+    ASSERT_EQ(p.Count(), 1);
+    ASSERT_NE(p.At(0), nullptr);
 }
 
 TEST(ObjElements, VertexTextureAndNormalArguments) {
     const Parsed p("v 1 2 3\nv 1 2 3 0.5\nv 1 2 3 4 5\nv 1 2\n"
                    "vt 0.25\nvt 0.25 0.5\nvt 0.25 0.5 0.75\nvt\n"
                    "vn 0 0 1\nvn 1 1\nv 1,5 2 3\n");
-    ASSERT_EQ(p.count(), 11);
-    EXPECT_EQ(FloatsOf(p.at(0)), (std::vector<float>{1, 2, 3, 1}));
-    EXPECT_EQ(FloatsOf(p.at(1)), (std::vector<float>{1, 2, 3, 0.5f}));
-    EXPECT_EQ(FloatsOf(p.at(2)), (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(p.at(3), nullptr); // fewer than three numbers
-    EXPECT_EQ(FloatsOf(p.at(4)), (std::vector<float>{0.25f, 0, 0}));
-    EXPECT_EQ(FloatsOf(p.at(5)), (std::vector<float>{0.25f, 0.5f, 0}));
-    EXPECT_EQ(FloatsOf(p.at(6)), (std::vector<float>{0.25f, 0.5f, 0.75f}));
-    EXPECT_EQ(p.at(7), nullptr);
-    EXPECT_EQ(FloatsOf(p.at(8)), (std::vector<float>{1e-32f, 1e-32f, 1}));
-    EXPECT_EQ(p.at(9), nullptr);
-    EXPECT_EQ(p.at(10), nullptr); // a decimal comma stops the first number
-    EXPECT_EQ(p.at(0)->Size, 28u);
-    EXPECT_EQ(p.at(4)->Size, 24u);
-    EXPECT_EQ(p.at(8)->Size, 24u);
+    ASSERT_EQ(p.Count(), 11);
+    EXPECT_EQ(FloatsOf(p.At(0)), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_EQ(FloatsOf(p.At(1)), (std::vector<float>{1, 2, 3, 0.5f}));
+    EXPECT_EQ(FloatsOf(p.At(2)), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(p.At(3), nullptr); // fewer than three numbers
+    EXPECT_EQ(FloatsOf(p.At(4)), (std::vector<float>{0.25f, 0, 0}));
+    EXPECT_EQ(FloatsOf(p.At(5)), (std::vector<float>{0.25f, 0.5f, 0}));
+    EXPECT_EQ(FloatsOf(p.At(6)), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(p.At(7), nullptr);
+    EXPECT_EQ(FloatsOf(p.At(8)), (std::vector<float>{1e-32f, 1e-32f, 1}));
+    EXPECT_EQ(p.At(9), nullptr);
+    EXPECT_EQ(p.At(10), nullptr); // a decimal comma stops the first number
+    EXPECT_EQ(p.At(0)->Size, 28u);
+    EXPECT_EQ(p.At(4)->Size, 24u);
+    EXPECT_EQ(p.At(8)->Size, 24u);
 }
 
 TEST(ObjElements, SpecialVertexValues) {
     const Parsed p("v 0 0 0\nv -0 1e2 2.5e-1\n");
-    ASSERT_EQ(p.count(), 2);
-    EXPECT_EQ(FloatsOf(p.at(0)), (std::vector<float>{1e-32f, 1e-32f, 1e-32f, 1}));
-    EXPECT_EQ(FloatsOf(p.at(1)), (std::vector<float>{-1e-32f, 100, 0.25f, 1}));
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(FloatsOf(p.At(0)), (std::vector<float>{1e-32f, 1e-32f, 1e-32f, 1}));
+    EXPECT_EQ(FloatsOf(p.At(1)), (std::vector<float>{-1e-32f, 100, 0.25f, 1}));
 }
 
 TEST(ObjElements, FaceVertexForms) {
@@ -288,35 +294,48 @@ TEST(ObjElements, FaceVertexForms) {
     };
     for (const Case& c : cases) {
         const Parsed p(c.text);
-        ASSERT_EQ(p.count(), 1) << c.text;
-        ASSERT_NE(p.at(0), nullptr) << c.text;
-        const PolygonView v = PolygonOf(p.at(0));
+        ASSERT_EQ(p.Count(), 1) << c.text;
+        ASSERT_NE(p.At(0), nullptr) << c.text;
+        const PolygonView v = PolygonOf(p.At(0));
         EXPECT_EQ(v.mask, c.mask) << c.text;
         EXPECT_EQ(v.verts, c.verts) << c.text;
     }
     for (const char* none : {"f", "f   ", "f x 1 2", "f /1 2 3"}) {
         const Parsed p(none);
-        ASSERT_EQ(p.count(), 1) << none;
-        EXPECT_EQ(p.at(0), nullptr) << none;
+        ASSERT_EQ(p.Count(), 1) << none;
+        EXPECT_EQ(p.At(0), nullptr) << none;
     }
+}
+
+// Exporters separate values with tabs as often as with spaces.
+TEST(ObjElements, TabsAreBlanks) {
+    const Parsed p("v\t1\t 2 \t3\nvt\t0.5\nf\t1/4/7\t2//8 \t3\ng\t \tname\t\ng\t\t\ns\t12\n");
+    ASSERT_EQ(p.Count(), 6);
+    EXPECT_EQ(FloatsOf(p.At(0)), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_EQ(FloatsOf(p.At(1)), (std::vector<float>{0.5f, 0, 0}));
+    const PolygonView f = PolygonOf(p.At(2));
+    EXPECT_EQ(f.verts, (std::vector<std::array<int32_t, 3>>{{1, 4, 7}, {2, 0, 8}, {3, 0, 0}}));
+    EXPECT_STREQ(reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.At(3))->Name, "name\t");
+    EXPECT_EQ(p.At(4), nullptr); // only blanks
+    EXPECT_EQ(reinterpret_cast<const _OBJ3D_ELEMENT_SMOOTH*>(p.At(5))->Group, 12);
 }
 
 TEST(ObjElements, GroupAndSmoothingArguments) {
     const Parsed p("g   two words \ng    \ns off\ns OFF\ns 0\ns 12\ns -3\ns on\ns\ns offset\n");
-    ASSERT_EQ(p.count(), 10);
-    const auto* g = reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.at(0));
+    ASSERT_EQ(p.Count(), 10);
+    const auto* g = reinterpret_cast<const _OBJ3D_ELEMENT_GROUP*>(p.At(0));
     EXPECT_STREQ(g->Name, "two words ");
     EXPECT_EQ(g->Head.Size, 13u + 10u);
-    EXPECT_EQ(p.at(1), nullptr);
+    EXPECT_EQ(p.At(1), nullptr);
     const int32_t want[] = {0, 0, 0, 12, -3};
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(TypeOf(p.at(2 + i)), 6u) << i;
-        EXPECT_EQ(p.at(2 + i)->Size, 16u);
-        EXPECT_EQ(reinterpret_cast<const _OBJ3D_ELEMENT_SMOOTH*>(p.at(2 + i))->Group, want[i]);
+        ASSERT_EQ(TypeOf(p.At(2 + i)), 6u) << i;
+        EXPECT_EQ(p.At(2 + i)->Size, 16u);
+        EXPECT_EQ(reinterpret_cast<const _OBJ3D_ELEMENT_SMOOTH*>(p.At(2 + i))->Group, want[i]);
     }
-    EXPECT_EQ(p.at(7), nullptr);
-    EXPECT_EQ(p.at(8), nullptr);
-    EXPECT_EQ(p.at(9), nullptr);
+    EXPECT_EQ(p.At(7), nullptr);
+    EXPECT_EQ(p.At(8), nullptr);
+    EXPECT_EQ(p.At(9), nullptr);
 }
 
 TEST(ObjElements, Utf16TextParsesLikeEightBitText) {
@@ -326,9 +345,9 @@ TEST(ObjElements, Utf16TextParsesLikeEightBitText) {
     const std::u16string wide = Widen(text);
     _OBJ3D_BFIM_FILE* w = OBJ3D_BFIM_CreateFileFromStrW(wide.c_str(), 0, nullptr);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->NumElements, a.count());
-    for (int i = 0; i < a.count(); ++i) {
-        const _OBJ3D_ELEMENT* ea = a.at(i);
+    ASSERT_EQ(w->NumElements, a.Count());
+    for (int i = 0; i < a.Count(); ++i) {
+        const _OBJ3D_ELEMENT* ea = a.At(i);
         const _OBJ3D_ELEMENT* ew = w->Elements[i];
         ASSERT_EQ(ea == nullptr, ew == nullptr) << i;
         if (ea) {
@@ -382,3 +401,5 @@ TEST(ObjElements, LowerLevelReadersOnOneStatement) {
     EXPECT_EQ(fv.vn, 1);
     EXPECT_EQ(OBJ3D_ReadNewElementLineA(text.c_str(), int64_t(text.size()), last, &s), -1);
 }
+
+} // namespace torvane::io::test

@@ -2,77 +2,32 @@
 
 #include <array>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "io/obj_mesh_testutil.h"
+
+namespace torvane::io::test {
 namespace {
 
-using Face = std::array<int32_t, 3>;
-using Vec = std::array<float, 3>;
-
-// Everything the reader puts into a mesh, copied out for comparison.
-struct MeshData {
-    uint32_t faces = 0;
-    std::vector<Vec> pos, tex, nrm;
-    std::vector<Face> facePos, faceTex, faceNrm;
-    uint32_t maps = 0, normX = 0, normY = 0;
-    bool operator==(const MeshData&) const = default;
-};
-
-// A sub-mesh's vertices (Vec) or index triples (Face) as arrays.
-template <class Out, class Rec, class Count, class Get>
-std::vector<Out> Copy(HZK_MESH_VF sub, Count count, Get get) {
-    std::vector<Rec> recs(count(sub));
-    EXPECT_EQ(get(sub, recs.data(), 0, 0), 0);
-    std::vector<Out> out(recs.size());
-    static_assert(sizeof(Rec) == sizeof(Out));
-    if (!recs.empty()) std::memcpy(out.data(), recs.data(), recs.size() * sizeof(Rec));
-    return out;
-}
-std::vector<Vec> Verts(HZK_MESH_VF sub) {
-    return Copy<Vec, _ZK_VEC3D_F32>(sub, ZK_Mesh_VF_GetNumVerts, ZK_Mesh_VF_GetVerts);
-}
-std::vector<Face> Faces(HZK_MESH_VF sub) {
-    return Copy<Face, _ZK_LFACE>(sub, ZK_Mesh_VF_GetNumFaces, ZK_Mesh_VF_GetFaces);
-}
-
-MeshData Extract(HZK_MESH__* mesh) {
-    MeshData d;
-    d.faces = ZK_Mesh_GetNumFaces(mesh);
-    d.pos = Verts(ZK_Mesh_GetSubMeshPos(mesh));
-    d.tex = Verts(ZK_Mesh_GetSubMeshMap(mesh, 0));
-    d.nrm = Verts(ZK_Mesh_GetSubMeshNormZ(mesh));
-    d.facePos = Faces(ZK_Mesh_GetSubMeshPos(mesh));
-    d.faceTex = Faces(ZK_Mesh_GetSubMeshMap(mesh, 0));
-    d.faceNrm = Faces(ZK_Mesh_GetSubMeshNormZ(mesh));
-    d.maps = ZK_Mesh_GetNumEnabledMaps(mesh);
-    d.normX = ZK_Mesh_VF_GetNumVerts(ZK_Mesh_GetSubMeshNormX(mesh));
-    d.normY = ZK_Mesh_VF_GetNumVerts(ZK_Mesh_GetSubMeshNormY(mesh));
-    return d;
-}
-
 // Reads text into a mesh and returns its contents; fails the test when the
-// reader fails.
+// reader fails, or when the build from a parsed file or a read in small
+// pieces gives another mesh.
 MeshData Read(const std::string& text) {
     HZK_MESH__* mesh = nullptr;
     EXPECT_EQ(Create_ZKMesh_From_OBJ3D_A(text.c_str(), &mesh), 0) << text;
     if (mesh == nullptr) return {};
     MeshData d = Extract(mesh);
     EXPECT_EQ(ZK_Mesh_Release(mesh), 0);
+    EXPECT_TRUE(ReadByParsedFile(text) == d) << text;
+    for (int64_t piece : {1, 7})
+        EXPECT_TRUE(ReadInPieces(text, piece, 1) == d) << piece << "\n" << text;
     return d;
-}
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(std::string(TORVANE_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 constexpr float kZero = 1e-32f; // what a written 0 reads as
@@ -118,11 +73,12 @@ TEST(ObjBuild, QuadsAreFannedInWindingOrder) {
     EXPECT_EQ(d.faces, 2u);
     EXPECT_EQ(d.facePos, (std::vector<Face>{{0, 1, 2}, {0, 2, 3}}));
     EXPECT_EQ(d.pos[2], (Vec{1, 1, kZero}));
-    // No vt or vn in the file: one texture coordinate and the preset normal, both index 0.
+    // No vt or vn in the file: one texture coordinate, index 0, and a flat
+    // normal for each triangle.
     EXPECT_EQ(d.tex, (std::vector<Vec>{{0, 0, 0}}));
-    EXPECT_EQ(d.nrm, (std::vector<Vec>{{0, 0, 1}}));
+    EXPECT_EQ(d.nrm, (std::vector<Vec>{{0, 0, 1}, {0, 0, 1}}));
     EXPECT_EQ(d.faceTex, (std::vector<Face>{{0, 0, 0}, {0, 0, 0}}));
-    EXPECT_EQ(d.faceNrm, (std::vector<Face>{{0, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(d.faceNrm, (std::vector<Face>{{0, 0, 0}, {1, 1, 1}}));
     EXPECT_EQ(d.maps, 1u);
     EXPECT_EQ(d.normX, 1u);
     EXPECT_EQ(d.normY, 1u);
@@ -158,21 +114,106 @@ TEST(ObjBuild, PositiveIndicesMayReferToLaterVertices) {
     EXPECT_EQ(d.facePos, (std::vector<Face>{{0, 1, 2}}));
 }
 
-TEST(ObjBuild, TrianglesWithIndicesOutsideTheirListsAreLeftOut) {
+TEST(ObjBuild, TrianglesWithPositionIndicesOutsideAreLeftOut) {
     const std::string verts = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvn 0 0 1\n";
     struct Case {
         const char* faces;
         std::vector<Face> want;
     } cases[] = {
-        {"f 1 2 3 9\n", {{0, 1, 2}}},                 // the fan's second triangle names vertex 9
-        {"f 9 1 2\nf 1 2 3\n", {{0, 1, 2}}},          //
-        {"f -5 1 2\nf 2 3 4\n", {{1, 2, 3}}},         // counts back past the first vertex
-        {"f 1/2 2/1 3/1\nf 2 3 4\n", {{1, 2, 3}}},    // texture coordinate 2 of 1
-        {"f 1//2 2//1 3//1\nf 2 3 4\n", {{1, 2, 3}}}, // normal 2 of 1
+        {"f 1 2 3 9\n", {{0, 1, 2}}},         // the fan's second triangle names vertex 9
+        {"f 9 1 2\nf 1 2 3\n", {{0, 1, 2}}},  //
+        {"f -5 1 2\nf 2 3 4\n", {{1, 2, 3}}}, // counts back past the first vertex
         {"f 2147483647 1 2\nf -2147483648 1 2\nf 1 2 3\n", {{0, 1, 2}}},
         {"f 0 1 2\n", {{0, 0, 1}}}, // 0 stays 0, like an absent index
     };
     for (const Case& c : cases) EXPECT_EQ(Read(verts + c.faces).facePos, c.want) << c.faces;
+}
+
+// Texture and normal indices outside their lists do not drop the triangle:
+// the texture coordinate is 0, the corner gets the flat normal.
+TEST(ObjBuild, TextureAndNormalIndicesOutsideKeepTheTriangle) {
+    const std::string verts = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 1\nvn 1 0 0\n";
+    struct Case {
+        const char* faces;
+        Face tex, nrm;
+    } cases[] = {
+        {"f 1/2/1 2/3/1 3/-3/1\n", {1, 0, 0}, {0, 0, 0}}, // vt 3 of 2, vt -3 of 2
+        {"f 1/1/1 2/1/2 3/1/-2\n", {0, 0, 0}, {0, 1, 1}}, // vn 2 of 1, vn -2 of 1
+        {"f 1/1/0 2/2/1 3/1/9\n", {0, 1, 0}, {1, 0, 1}},  // vn 0 counts as absent
+        {"f 1//1 2 3/2\n", {0, 0, 1}, {0, 1, 1}},         // mixed forms
+        {"f 1/0 2/2147483647 3\n", {0, 0, 0}, {1, 1, 1}}, //
+    };
+    for (const Case& c : cases) {
+        const MeshData d = Read(verts + c.faces);
+        ASSERT_EQ(d.faces, 1u) << c.faces;
+        EXPECT_EQ(d.faceTex[0], c.tex) << c.faces;
+        EXPECT_EQ(d.faceNrm[0], c.nrm) << c.faces;
+        const bool flat = c.nrm[0] == 1 || c.nrm[1] == 1 || c.nrm[2] == 1;
+        EXPECT_EQ(d.nrm.size(), flat ? 2u : 1u) << c.faces;
+        if (flat) {
+            EXPECT_EQ(d.nrm[1], (Vec{0, 0, 1})) << c.faces;
+        }
+    }
+}
+
+// A corner without a normal gets its triangle's geometric normal, by the
+// right-hand rule on the file's winding; the flat normals follow the file's
+// normals in triangle order, one per triangle that needs one.
+TEST(ObjBuild, CornersWithoutANormalGetTheFlatNormal) {
+    const MeshData d = Read("v 0 0 0\nv 2 0 0\nv 0 0 3\nv 0 4 0\nvn 0.6 0.8 0\n"
+                            "f 1 2 3\n"          // in the x-z plane: (0, -1, 0)
+                            "f 1 3 2\n"          // reversed: (0, 1, 0)
+                            "f 1//1 2//1 4//1\n" // every corner has one: no flat normal
+                            "f 1//1 4 3\n"       // corners 1 and 2 only: (1, 0, 0)
+                            "f 1 2 2\n"          // no area: (0, 0, 1)
+    );
+    EXPECT_EQ(d.nrm,
+              (std::vector<Vec>{{0.6f, 0.8f, kZero}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}));
+    EXPECT_EQ(d.faceNrm,
+              (std::vector<Face>{{1, 1, 1}, {2, 2, 2}, {0, 0, 0}, {0, 3, 3}, {4, 4, 4}}));
+    // The largest coordinates the reader gives still make a unit normal.
+    const MeshData big = Read("v -1e32 -1e32 0\nv 1e32 -1e32 0\nv 1e32 1e32 1e32\nf 1 2 3\n");
+    ASSERT_EQ(big.nrm.size(), 1u);
+    const Vec n = big.nrm[0];
+    EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-6f);
+    EXPECT_NEAR(n[2], -2 * n[1], 1e-6f);
+    EXPECT_EQ(n[0], 0.0f);
+}
+
+// A torus exported with v/vt/vn faces but no vn lines: every triangle is
+// read, and its flat normal points out of the tube.
+TEST(ObjFiles, TorusThatNamesNormalsItNeverLists) {
+    const MeshData d = Read(TorusWithoutNormals(8, 4));
+    ASSERT_EQ(d.faces, 64u);
+    ASSERT_EQ(d.nrm.size(), 64u);
+    EXPECT_EQ(d.tex.size(), 45u);
+    for (uint32_t f = 0; f < d.faces; ++f) {
+        EXPECT_EQ(d.faceNrm[f], (Face{int32_t(f), int32_t(f), int32_t(f)}));
+        double c[3] = {0, 0, 0};
+        for (int32_t i : d.facePos[f])
+            for (int k = 0; k < 3; ++k) c[k] += d.pos[size_t(i)][size_t(k)] / 3.0;
+        const double ring = std::hypot(c[0], c[1]);
+        const double out[3] = {c[0] - 2 * c[0] / ring, c[1] - 2 * c[1] / ring, c[2]};
+        const Vec& n = d.nrm[f];
+        EXPECT_GT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0.0) << f;
+    }
+}
+
+// Exporters that separate values with tabs give the mesh of the same file
+// written with spaces.
+TEST(ObjBuild, TabsSeparateValuesLikeSpaces) {
+    const std::string spaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.5\nvn 0 0 1\n"
+                               "g  name\nf 1/1/1 2/1/1 3/1/1\n";
+    std::string tabs = spaces;
+    for (char& ch : tabs)
+        if (ch == ' ') ch = '\t';
+    const MeshData d = Read(tabs);
+    EXPECT_EQ(d.pos[1], (Vec{1, kZero, kZero}));
+    EXPECT_EQ(d.tex, (std::vector<Vec>{{0.25f, 0.5f, 0}}));
+    EXPECT_EQ(d.faceNrm, (std::vector<Face>{{0, 0, 0}}));
+    EXPECT_TRUE(d == Read(spaces));
+    EXPECT_TRUE(Read("v\t \t1 \t2\t 3\nv 4 5 6\nv 7 8 9\nf \t1\t 2 \t3\t\n") ==
+                Read("v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n"));
 }
 
 TEST(ObjBuild, FilesWithoutAVertexOrATriangleFail) {
@@ -203,8 +244,11 @@ TEST(ObjBuild, Utf16TextGivesTheSameMesh) {
     const std::u16string wide(text.begin(), text.end());
     HZK_MESH__* mesh = nullptr;
     ASSERT_EQ(Create_ZKMesh_From_OBJ3D_W(wide.c_str(), &mesh), 0);
-    EXPECT_TRUE(Extract(mesh) == Read(text));
+    const MeshData d = Extract(mesh);
     ZK_Mesh_Release(mesh);
+    EXPECT_TRUE(d == Read(text));
+    EXPECT_TRUE(ReadByParsedFile(wide) == d);
+    EXPECT_TRUE(ReadInPieces(wide, 100, 1) == d);
 }
 
 TEST(ObjFiles, TeapotQuadsWithTextureAndNormals) {
@@ -280,3 +324,5 @@ TEST(ObjFiles, ADecimalCommaLocaleGivesTheSameMesh) {
     EXPECT_EQ(comma.pos.back(), (Vec{1.5f, -0.225f, 3}));
     EXPECT_TRUE(comma == plain);
 }
+
+} // namespace torvane::io::test

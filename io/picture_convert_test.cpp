@@ -7,13 +7,13 @@
 
 #include "io/picture_testutil.h"
 
-namespace {
+namespace torvane::io::test {
 
-using picture_test::TRgba;
+namespace {
 
 // The fixture "F" with a different alpha in every pixel.
 std::vector<TRgba> FixtureWithAlpha() {
-    std::vector<TRgba> px = picture_test::FixtureF();
+    std::vector<TRgba> px = FixtureF();
     for (size_t i = 0; i < px.size(); ++i) px[i].a = uint8_t(10 + 7 * i);
     return px;
 }
@@ -40,7 +40,7 @@ std::vector<TRgba> ReadBitmap(HZK_BITMAP__* bitmap) {
 }
 
 TEST(PictureConvert, BitmapToPictureIsBlueGreenRedZero) {
-    const int w = picture_test::kFixtureWidth, h = picture_test::kFixtureHeight;
+    const int w = kFixtureWidth, h = kFixtureHeight;
     const std::vector<TRgba> px = FixtureWithAlpha();
     HZK_BITMAP__* bitmap = MakeBitmap(px, w, h);
     std::unique_ptr<TDisplayBitmap> picture = HZK_Bitmap_To_TBitmap(bitmap);
@@ -95,3 +95,5 @@ TEST(PictureConvert, NothingToConvertGivesNull) {
 }
 
 } // namespace
+
+} // namespace torvane::io::test

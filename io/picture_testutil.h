@@ -13,7 +13,7 @@
 
 #include <stb/stb_image_write.h>
 
-namespace picture_test {
+namespace torvane::io::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -206,6 +206,9 @@ inline Bytes FixtureRgb() {
     return out;
 }
 
-} // namespace picture_test
+} // namespace torvane::io::test
+
+// The name the scene tests use for these helpers.
+namespace picture_test = torvane::io::test;
 
 #endif

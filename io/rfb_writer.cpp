@@ -1,14 +1,12 @@
 #include "io/rfb_writer.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "io/atomic_file.h"
 #include "io/mem_stream.h"
 #include "platform/platform.h"
 #include "render/render_manager.h"
@@ -34,13 +32,6 @@ int32_t Fail(int32_t status, const std::string& fileName) {
     TPlatform::Get().Message_Show("ذخیره تصویر انجام نشد:\n" + fileName, std::string(),
                                   TMessageKind::Error);
     return status;
-}
-
-// A name beside fileName that no other save of this process uses.
-std::string TemporaryName(const std::string& fileName) {
-    static std::atomic<uint32_t> counter{0};
-    return fileName + "." + std::to_string(static_cast<long>(getpid())) + "." +
-           std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
 } // namespace
@@ -84,14 +75,10 @@ int32_t RFB_SaveRenderBuffer(TRenderManager& manager, const char* fileName) {
     if (manager.GetRenderBuffer_Width() != w || manager.GetRenderBuffer_Height() != h)
         return Fail(RFB_E_CHANGED, name);
 
-    const std::string temporary = TemporaryName(name);
-    if (MemStream_SaveToFileA(holder.Stream, temporary.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return Fail(RFB_E_FILE, name);
-    }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return Fail(RFB_E_FILE, name);
-    }
-    return RFB_OK;
+    // The stream writes its own error texts; the file appears only complete.
+    const bool saved =
+        torvane::io::WriteFileAtomicallyByName(name, [&](const std::string& temporary) {
+            return MemStream_SaveToFileA(holder.Stream, temporary.c_str()) == 0;
+        });
+    return saved ? RFB_OK : Fail(RFB_E_FILE, name);
 }

@@ -13,6 +13,8 @@
 #include "render/render_manager.h"
 #include "testing/render_fakes.h"
 
+namespace torvane::io::test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,3 +123,5 @@ TEST_F(RfbWriter, AFailureReachesTheUserAndLeavesNoFile) {
 }
 
 } // namespace
+
+} // namespace torvane::io::test

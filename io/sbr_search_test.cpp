@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace torvane::io::test {
+
 TEST(SbrSearch, FindsTheFirstMatchInsideTheRange) {
     const char* text = "  v_x1 #\0tail";
     const int64_t n = 13;
@@ -41,3 +43,5 @@ TEST(SbrSearch, FindsTheFirstMatchInsideTheRange) {
     EXPECT_EQ(SBR_FindIndexOfFirst_CharW(u"\u0178x", 0, 0, u'x'), 1);
     EXPECT_EQ(SBR_FindIndexOfFirst_NameW(u"\u0176v", 0, 0), 1);
 }
+
+} // namespace torvane::io::test

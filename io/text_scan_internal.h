@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace torvane::io {
@@ -33,9 +34,7 @@ inline bool IsLineBreakUnit(uint32_t u) {
 // The number of units before the terminating zero.
 template <class C>
 inline int64_t TextLength(const C* text) {
-    int64_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
+    return static_cast<int64_t>(std::char_traits<C>::length(text));
 }
 
 // The index of the first unit in [start, end) that satisfies pred, or -1.

@@ -15,13 +15,9 @@
 #include "io/picture_testutil.h"
 #include "io/zk_picture_internal.h"
 
-namespace {
+namespace torvane::io::test {
 
-using picture_test::Bytes;
-using picture_test::FixtureF;
-using picture_test::kFixtureHeight;
-using picture_test::kFixtureWidth;
-using picture_test::TRgba;
+namespace {
 
 struct TBitmapDeleter {
     void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
@@ -83,11 +79,10 @@ struct TLosslessCase {
 // The fixture in every lossless layout the importer must read, with the
 // pixels each must give.
 std::vector<TLosslessCase> LosslessCases() {
-    using picture_test::EncodePng;
     const TRgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     const uint32_t w = kFixtureWidth, h = kFixtureHeight;
     return {
-        {"png rgb 8", EncodePng(w, h, 2, 8, picture_test::FixtureRgb()), FixtureF()},
+        {"png rgb 8", EncodePng(w, h, 2, 8, FixtureRgb()), FixtureF()},
         {"png rgba 8", EncodePng(w, h, 6, 8, FixtureSamples([](bool f) {
                                      return f ? Bytes{255, 0, 0, 200} : Bytes{0, 0, 255, 17};
                                  })),
@@ -114,21 +109,17 @@ std::vector<TLosslessCase> LosslessCases() {
                    Bytes{0, 0, 255, 255, 0, 0}, Bytes{255, 128}),
          FixtureExpect({255, 0, 0, 128}, blue)},
         {"gif",
-         picture_test::EncodeGif(w, h,
-                                 FixtureSamples([](bool f) { return Bytes{uint8_t(f ? 1 : 0)}; }),
-                                 Bytes{0, 0, 255, 255, 0, 0}),
+         EncodeGif(w, h, FixtureSamples([](bool f) { return Bytes{uint8_t(f ? 1 : 0)}; }),
+                   Bytes{0, 0, 255, 255, 0, 0}),
          FixtureExpect(red, blue)},
-        {"bmp", picture_test::EncodeBmp(w, h, picture_test::FixtureRgb()), FixtureF()},
+        {"bmp", EncodeBmp(w, h, FixtureRgb()), FixtureF()},
     };
 }
 
 // Every fixture, the lossy JPEG too (without expected pixels).
 std::vector<TLosslessCase> AllFixtures() {
     std::vector<TLosslessCase> cases = LosslessCases();
-    cases.push_back(
-        {"jpeg",
-         picture_test::EncodeJpeg(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()),
-         {}});
+    cases.push_back({"jpeg", EncodeJpeg(kFixtureWidth, kFixtureHeight, FixtureRgb()), {}});
     return cases;
 }
 
@@ -149,8 +140,7 @@ TEST(PictureDecode, LosslessFormatsGiveTheFixtureTopRowFirst) {
 }
 
 TEST(PictureDecode, JpegKeepsTheShapeAndChannelOrder) {
-    TBitmapPtr bitmap =
-        Decode(picture_test::EncodeJpeg(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()));
+    TBitmapPtr bitmap = Decode(EncodeJpeg(kFixtureWidth, kFixtureHeight, FixtureRgb()));
     ASSERT_NE(bitmap, nullptr);
     const std::vector<TRgba> got = Pixels(bitmap.get());
     const std::vector<TRgba> want = FixtureF();
@@ -171,7 +161,7 @@ TEST(PictureDecode, GifWithGrowingCodesRoundTrips) {
     for (int i = 0; i < 16; ++i)
         palette.insert(palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 7});
     for (uint32_t i = 0; i < w * h; ++i) indices.push_back(uint8_t((i * 7 + i / 13) % 16));
-    TBitmapPtr bitmap = Decode(picture_test::EncodeGif(w, h, indices, palette));
+    TBitmapPtr bitmap = Decode(EncodeGif(w, h, indices, palette));
     ASSERT_NE(bitmap, nullptr);
     const std::vector<TRgba> got = Pixels(bitmap.get());
     for (uint32_t i = 0; i < w * h; ++i) {
@@ -181,8 +171,7 @@ TEST(PictureDecode, GifWithGrowingCodesRoundTrips) {
 }
 
 TEST(PictureDecode, RefusesWhatItMustNotDecode) {
-    using picture_test::EncodePng;
-    const Bytes png = EncodePng(kFixtureWidth, kFixtureHeight, 2, 8, picture_test::FixtureRgb());
+    const Bytes png = EncodePng(kFixtureWidth, kFixtureHeight, 2, 8, FixtureRgb());
     Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
     psd.resize(64, 0);
     const struct {
@@ -193,8 +182,7 @@ TEST(PictureDecode, RefusesWhatItMustNotDecode) {
         {"empty", {}, ZK_PICTURE_FORMAT_ANY},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'p', 'n', 'g'}, ZK_PICTURE_FORMAT_ANY},
         // Formats the decoder knows but the system does not accept.
-        {"tga", picture_test::EncodeTga(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb()),
-         ZK_PICTURE_FORMAT_ANY},
+        {"tga", EncodeTga(kFixtureWidth, kFixtureHeight, FixtureRgb()), ZK_PICTURE_FORMAT_ANY},
         {"psd", psd, ZK_PICTURE_FORMAT_ANY},
         {"png outside the mask", png, ZK_PICTURE_FORMAT_JPEG | ZK_PICTURE_FORMAT_BMP},
         {"no format in the mask", png, 0},
@@ -211,7 +199,7 @@ TEST(PictureDecode, RefusesWhatItMustNotDecode) {
 Bytes GreyPng(uint32_t width, uint32_t height, bool withData) {
     Bytes samples;
     if (withData) samples.assign(size_t(width) * height, 77);
-    return picture_test::EncodePng(width, height, 0, 8, samples);
+    return EncodePng(width, height, 0, 8, samples);
 }
 
 TEST(PictureDecode, SizeLimitIsCheckedFromTheHeader) {
@@ -242,7 +230,7 @@ TEST(PictureDecode, SizeLimitIsCheckedFromTheHeader) {
 }
 
 TEST(PictureDecode, BmpHeaderClaimingAHugeImageIsRefused) {
-    Bytes bmp = picture_test::EncodeBmp(kFixtureWidth, kFixtureHeight, picture_test::FixtureRgb());
+    Bytes bmp = EncodeBmp(kFixtureWidth, kFixtureHeight, FixtureRgb());
     const uint32_t sizes[][2] = {{0x7FFFFFFF, 1}, {1, 0x7FFFFFFF}, {20000, 20000}, {40000, 1}};
     for (const auto& s : sizes) {
         Bytes bad = bmp;
@@ -369,8 +357,7 @@ private:
 TEST(PictureFiles, UnicodePathsInBothForms) {
     TScratchDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const Bytes png =
-        picture_test::EncodePng(kFixtureWidth, kFixtureHeight, 2, 8, picture_test::FixtureRgb());
+    const Bytes png = EncodePng(kFixtureWidth, kFixtureHeight, 2, 8, FixtureRgb());
     dir.Write("پوست.png", png);
     const std::u16string wide = Widen(dir.Path()) + u"/پوست.png";
 
@@ -391,8 +378,7 @@ TEST(PictureFiles, MaterialLoadersReadTheirOwnFormatOnly) {
     TScratchDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string bmp =
-        dir.Write("f.bmp", picture_test::EncodeBmp(kFixtureWidth, kFixtureHeight,
-                                                   picture_test::FixtureRgb()));
+        dir.Write("f.bmp", EncodeBmp(kFixtureWidth, kFixtureHeight, FixtureRgb()));
     const std::u16string bmpW = Widen(bmp), jpgW = Widen(Testdata("leather_preview.jpg"));
 
     TBitmapPtr fromBmp(Mat_LoadBitmap_From_BMP_FileW(bmpW.c_str()));
@@ -426,3 +412,5 @@ TEST(PictureFiles, MissingOrUnreadableFilesGiveNullSilently) {
 }
 
 } // namespace
+
+} // namespace torvane::io::test

@@ -60,6 +60,9 @@ void GetFaceTexCorners(HZK_MESH__* mesh, uint32_t face, _ZK_VEC3D_F32 corners[3]
     }
 }
 
+// Below this length a bent normal has no usable direction.
+constexpr double kMinBentLength = 1e-12;
+
 _ZK_VEC3D_F64 Combine(const _ZK_VEC3D_F64& a, double sa, const _ZK_VEC3D_F64& b, double sb,
                       const _ZK_VEC3D_F64& c, double sc) {
     return {a.x * sa + b.x * sb + c.x * sc, a.y * sa + b.y * sb + c.y * sc,
@@ -68,7 +71,7 @@ _ZK_VEC3D_F64 Combine(const _ZK_VEC3D_F64& a, double sa, const _ZK_VEC3D_F64& b,
 
 } // namespace
 
-TMaterial::TMaterial() : MatStruct_(DefaultMaterialStruct()) {
+TMaterial::TMaterial() : matStruct_(DefaultMaterialStruct()) {
     __UpdateSpecs_01();
     __UpdateReflect_01();
 }
@@ -98,25 +101,25 @@ _MATERIAL_STRUCT TMaterial::DefaultMaterialStruct() {
 }
 
 _MATERIAL_STRUCT* TMaterial::GetMaterialStruct(_MATERIAL_STRUCT* out) const {
-    *out = MatStruct_;
+    *out = matStruct_;
     return out;
 }
 
 void TMaterial::SetMaterialStruct(const _MATERIAL_STRUCT* in) {
-    MatStruct_ = *in;
+    matStruct_ = *in;
     __UpdateSpecs_01();
     __UpdateReflect_01();
 }
 
 void TMaterial::__UpdateSpecs_01() {
-    BuildCurve(SpecularTable_, MatStruct_.Specular_Level, MatStruct_.Specular_PwrUp,
-               MatStruct_.Specular_PwrDn);
+    BuildCurve(specularTable_, matStruct_.Specular_Level, matStruct_.Specular_PwrUp,
+               matStruct_.Specular_PwrDn);
 }
 
 // The reflection curve follows the specular fields.
 void TMaterial::__UpdateReflect_01() {
-    BuildCurve(ReflectionTable_, MatStruct_.Specular_Level, MatStruct_.Specular_PwrUp,
-               MatStruct_.Specular_PwrDn);
+    BuildCurve(reflectionTable_, matStruct_.Specular_Level, matStruct_.Specular_PwrUp,
+               matStruct_.Specular_PwrDn);
 }
 
 _ZK_VEC4D_F32* TMaterial::GetDiffuse_f32(_ZK_VEC4D_F32*, const _MATERIAL_RENDER_INPUT_F32*) const {
@@ -126,32 +129,32 @@ _ZK_VEC4D_F32* TMaterial::GetDiffuse_f32(_ZK_VEC4D_F32*, const _MATERIAL_RENDER_
 _ZK_VEC4D_F64* TMaterial::GetDiffuse_f64(_ZK_VEC4D_F64* out,
                                          const _MATERIAL_RENDER_INPUT_F64* in) const {
     _ZK_VEC4D_F32 texel;
-    if (!LookUpTexel(MatStruct_.DiffuseMap, in->UVW, &texel)) {
-        return ZK_Vec4D_F32_to_F64(out, &MatStruct_.DiffuseColor);
+    if (!LookUpTexel(matStruct_.DiffuseMap, in->UVW, &texel)) {
+        return ZK_Vec4D_F32_to_F64(out, &matStruct_.DiffuseColor);
     }
     // Diffuse textures are stored for display: back to linear light.
     texel.x = std::pow(texel.x, 2.2f);
     texel.y = std::pow(texel.y, 2.2f);
     texel.z = std::pow(texel.z, 2.2f);
     texel.w = std::pow(texel.w, 2.2f);
-    const _ZK_VEC4D_F32 diffuse = BlendTexel(texel, MatStruct_.DiffuseColor);
+    const _ZK_VEC4D_F32 diffuse = BlendTexel(texel, matStruct_.DiffuseColor);
     return ZK_Vec4D_F32_to_F64(out, &diffuse);
 }
 
 float TMaterial::CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32*) const {
-    return ReadCurve(SpecularTable_, c);
+    return ReadCurve(specularTable_, c);
 }
 
 double TMaterial::CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64*) const {
-    return ReadCurve(SpecularTable_, c);
+    return ReadCurve(specularTable_, c);
 }
 
 float TMaterial::CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32*) const {
-    return ReadCurve(ReflectionTable_, c);
+    return ReadCurve(reflectionTable_, c);
 }
 
 double TMaterial::CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64*) const {
-    return ReadCurve(ReflectionTable_, c);
+    return ReadCurve(reflectionTable_, c);
 }
 
 _ZK_VEC3D_F32* TMaterial::GetNormal_f32(_ZK_VEC3D_F32* out,
@@ -163,7 +166,7 @@ _ZK_VEC3D_F64* TMaterial::GetNormal_f64(_ZK_VEC3D_F64* out,
                                         const _MATERIAL_RENDER_INPUT_F64* in) const {
     *out = in->Normal;
     _ZK_VEC4D_F32 texel;
-    if (!LookUpTexel(MatStruct_.NormalMap, in->UVW, &texel) || in->FaceFrame == nullptr) {
+    if (!LookUpTexel(matStruct_.NormalMap, in->UVW, &texel) || in->FaceFrame == nullptr) {
         return out;
     }
     // The tangent-space normal the texel encodes.
@@ -200,7 +203,14 @@ _ZK_VEC3D_F64* TMaterial::GetNormal_f64(_ZK_VEC3D_F64* out,
     hx3d::HX3DVec3Cross_f64(&bitangent, &n, &tmp);
     hx3d::HX3DVec3Normalize_f64(&bitangent, &bitangent);
 
-    *out = Combine(tangent, nx, bitangent, ny, n, nz);
+    // The bent normal, made unit length again: the tangent and bitangent of
+    // a skewed texture layout are not perpendicular, and a texel's vector is
+    // not exactly unit, yet the shading takes the result as its unit normal.
+    // A texel with no direction (mid grey) leaves the normal as it is.
+    _ZK_VEC3D_F64 bent = Combine(tangent, nx, bitangent, ny, n, nz);
+    const double length = hx3d::HX3DVec3Length_f64(&bent);
+    if (!(length > kMinBentLength)) return out;
+    hx3d::HX3DVec3Scale_f64(out, &bent, 1.0 / length);
     return out;
 }
 
@@ -211,7 +221,7 @@ int32_t TMaterial::PreRender_f32(_MATERIAL_PRERENDER_STRUCT* out,
 
 int32_t TMaterial::PreRender_f64(_MATERIAL_PRERENDER_STRUCT* out,
                                  const _MATERIAL_RENDER_INPUT_F64*) const {
-    *out = _MATERIAL_PRERENDER_STRUCT{MatStruct_.SpecularEnable, 1, 1, 0, 0, 0, 0};
+    *out = _MATERIAL_PRERENDER_STRUCT{matStruct_.SpecularEnable, 1, 1, 0, 0, 0, 0};
     return 0;
 }
 
@@ -230,11 +240,11 @@ int32_t TMaterial::Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
     out->Color.w = 1.0;
 
     out->Specular = _ZK_VEC4D_F64{0.0, 0.0, 0.0, 1.0};
-    if (MatStruct_.SpecularEnable != 0) {
+    if (matStruct_.SpecularEnable != 0) {
         // Specular maps hold weights, not display colours: no power 2.2.
-        _ZK_VEC4D_F32 s = MatStruct_.SpecularColor, texel;
-        if (LookUpTexel(MatStruct_.SpecularMap, in->UVW, &texel)) {
-            s = BlendTexel(texel, MatStruct_.SpecularColor);
+        _ZK_VEC4D_F32 s = matStruct_.SpecularColor, texel;
+        if (LookUpTexel(matStruct_.SpecularMap, in->UVW, &texel)) {
+            s = BlendTexel(texel, matStruct_.SpecularColor);
         }
         out->Specular.x = in->SpecularLight.x * s.x;
         out->Specular.y = in->SpecularLight.y * s.y;
@@ -245,7 +255,7 @@ int32_t TMaterial::Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
     }
 
     out->Reflection = _ZK_VEC4D_F64{0.0, 0.0, 0.0, 1.0};
-    if (MatStruct_.ReflectionEnable != 0) {
+    if (matStruct_.ReflectionEnable != 0) {
         out->Reflection = in->ReflectionLight;
         out->Color.x += in->ReflectionLight.x;
         out->Color.y += in->ReflectionLight.y;

@@ -17,51 +17,7 @@
 #include <cstdint>
 
 #include "render/material_records.h"
-
-// The interface the shading sees. Not deleted through: the owner deletes the
-// concrete material.
-class _I_MATERIAL {
-public:
-    // Diffuse colour at the hit: DiffuseColor, or the diffuse map's texel at
-    // UVW raised to the power 2.2 and blended with DiffuseColor by its w.
-    // The f32 twin writes nothing and returns null.
-    virtual _ZK_VEC4D_F32* GetDiffuse_f32(_ZK_VEC4D_F32* out,
-                                          const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual _ZK_VEC4D_F64* GetDiffuse_f64(_ZK_VEC4D_F64* out,
-                                          const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // The specular weight at cosine c, from the material's curve: its start
-    // for c <= 0 (and NaN), its end (the level) for c >= 1. The input is not
-    // read.
-    virtual float CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual double CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // The reflection curve at cosine c, read like the specular one.
-    virtual float CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual double CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // The shading normal at the hit: Normal bent by the normal map in the
-    // face's texture frame (not normalised again), or Normal itself. The f32
-    // twin writes nothing and returns out.
-    virtual _ZK_VEC3D_F32* GetNormal_f32(_ZK_VEC3D_F32* out,
-                                         const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual _ZK_VEC3D_F64* GetNormal_f64(_ZK_VEC3D_F64* out,
-                                         const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // Fills what the material asks of the shading; 0.
-    virtual int32_t PreRender_f32(_MATERIAL_PRERENDER_STRUCT* out,
-                                  const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual int32_t PreRender_f64(_MATERIAL_PRERENDER_STRUCT* out,
-                                  const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-    // Combines the gathered light into the hit's colour; 0. The f32 twin
-    // writes nothing.
-    virtual int32_t Render_f32(_MATERIAL_RENDER_OUTPUT_F32* out,
-                               const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
-    virtual int32_t Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
-                               const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
-
-protected:
-    _I_MATERIAL() = default;
-    _I_MATERIAL(const _I_MATERIAL&) = default;
-    _I_MATERIAL& operator=(const _I_MATERIAL&) = default;
-    ~_I_MATERIAL() = default;
-};
+#include "render/render_interfaces.h"
 
 // The system's material. Copyable; it neither creates nor releases the
 // bitmaps its record names.
@@ -116,9 +72,9 @@ public:
 private:
     using TCurveTable = std::array<double, kCurveSteps + 1>;
 
-    _MATERIAL_STRUCT MatStruct_;
-    TCurveTable SpecularTable_;
-    TCurveTable ReflectionTable_;
+    _MATERIAL_STRUCT matStruct_;
+    TCurveTable specularTable_;
+    TCurveTable reflectionTable_;
 };
 
 #endif

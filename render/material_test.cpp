@@ -245,7 +245,7 @@ TEST(MaterialNormal, NormalMapInTheFaceTextureFrame) {
         {"+u texel gives the tangent", {1.0f, 0.5f, 0.5f, 1}, {}, {0, 0, 1}, {1, 0, 0}},
         {"+v texel gives the bitangent", {0.5f, 1.0f, 0.5f, 1}, {}, {0, 0, 1}, {0, 1, 0}},
         {"-u texel", {0.0f, 0.5f, 0.5f, 1}, {}, {0, 0, 1}, {-1, 0, 0}},
-        {"unnormalised sum", {1.0f, 0.5f, 1.0f, 1}, {}, {0, 0, 1}, {1, 0, 1}},
+        {"sum made unit length", {1.0f, 0.5f, 1.0f, 1}, {}, {0, 0, 1}, {s, 0, s}},
         // The tangent is made perpendicular to a tilted shading normal.
         {"tilted normal", {1.0f, 0.5f, 0.5f, 1}, {}, {s, 0, s}, {s, 0, -s}},
     };
@@ -276,6 +276,57 @@ TEST(MaterialNormal, NormalMapInTheFaceTextureFrame) {
             EXPECT_NEAR(out.z, want.z, 1e-12);
         }
     }
+}
+
+TEST(MaterialNormal, BentNormalsAreUnitLengthInSkewedLayouts) {
+    // A face whose texture layout is skewed against its edges: the tangent
+    // and bitangent are not perpendicular in world space.
+    const _ZK_VEC3D_F32 p[3] = {{1, 1, 0}, {3, 1, 0}, {1, 4, 0}};
+    const _ZK_VEC3D_F32 skewed[3] = {{0, 0, 0}, {1, 0, 0}, {0.6f, 1, 0}};
+    const TMeshPtr mesh = MakeTriangle(p, skewed);
+    const _ZK_MAT4X4_F64 frame = FaceFrame(p);
+    const double s = 1 / std::sqrt(2.0);
+    const _ZK_VEC3D_F64 normals[] = {{0, 0, 1}, {s, 0, s}};
+    const _ZK_VEC4D_F32 texels[] = {
+        {1.0f, 1.0f, 0.5f, 1}, {1.0f, 0.0f, 0.5f, 1}, {0.9f, 0.8f, 0.7f, 1}, {0.5f, 0.5f, 1.0f, 1}};
+    for (const _ZK_VEC3D_F64& normal : normals) {
+        for (const _ZK_VEC4D_F32& texel : texels) {
+            SCOPED_TRACE(testing::Message() << "texel " << texel.x << " " << texel.y << " "
+                                            << texel.z << ", normal z " << normal.z);
+            const TBitmapPtr map = MakeMap({texel});
+            _MATERIAL_STRUCT m = TMaterial::DefaultMaterialStruct();
+            m.NormalMap = map.get();
+            const TMaterial material = WithStruct(m);
+            _MATERIAL_RENDER_INPUT_F64 in{};
+            in.Mesh = mesh.get();
+            in.Normal = normal;
+            in.FaceFrame = &frame;
+            _ZK_VEC3D_F64 out{};
+            material.GetNormal_f64(&out, &in);
+            EXPECT_NEAR(out.x * out.x + out.y * out.y + out.z * out.z, 1.0, 1e-12);
+            // A flat texel keeps the normal; one in the surface's plane bends
+            // it onto the plane.
+            const double along = out.x * normal.x + out.y * normal.y + out.z * normal.z;
+            if (texel.z == 1.0f) {
+                EXPECT_NEAR(along, 1.0, 1e-12);
+            } else if (texel.z == 0.5f) {
+                EXPECT_NEAR(along, 0.0, 1e-12);
+            }
+        }
+    }
+    // A mid-grey texel has no direction: the normal stays.
+    const TBitmapPtr grey = MakeMap({{0.5f, 0.5f, 0.5f, 1}});
+    _MATERIAL_STRUCT m = TMaterial::DefaultMaterialStruct();
+    m.NormalMap = grey.get();
+    const TMaterial material = WithStruct(m);
+    _MATERIAL_RENDER_INPUT_F64 in{};
+    in.Mesh = mesh.get();
+    in.Normal = {s, 0, s};
+    in.FaceFrame = &frame;
+    _ZK_VEC3D_F64 out{};
+    material.GetNormal_f64(&out, &in);
+    EXPECT_EQ(out.x, s);
+    EXPECT_EQ(out.z, s);
 }
 
 TEST(MaterialNormal, WithoutATextureFrameTheNormalStays) {

@@ -10,14 +10,18 @@
 // workers ask the manager whether to go on (CheckRenderState) and have each
 // block marked and drawn (UpdateViewBeforeRender / UpdateViewAfterRender).
 //
-// The interfaces hold no data and are not deleted through (their destructors
-// are protected); the slot order of the virtual operations is fixed.
+// Every interface of the render engine lives here: the scene, the camera,
+// the material, the render target, the renderer and the render manager.
+// The interfaces hold no data and, except the camera, are not deleted
+// through (their destructors are protected); the slot order of the virtual
+// operations is fixed.
 #ifndef TORVANE_RENDER_RENDER_INTERFACES_H
 #define TORVANE_RENDER_RENDER_INTERFACES_H
 
 #include <cstdint>
 
 #include "foundation/zk_types.h"
+#include "render/material_records.h"
 #include "render/render_settings.h"
 #include "render/zk_msampler.h"
 
@@ -37,6 +41,72 @@ public:
 
 protected:
     ~_I_SCENE3D() = default;
+};
+
+// The camera as the renderer sees it: image position -> primary ray. The
+// scene implements it (scene/camera.h); the render scene owns its camera and
+// deletes it through this interface.
+class _I_CAMERA {
+public:
+    // Fills ray (origin, then direction) for image position (x, y) of an
+    // image width x height and returns ray. (0, 0) is the top-left corner
+    // of the image, x to the right, y downwards, in the unit of width and
+    // height (the renderer passes pixels with sub-pixel offsets).
+    // Implementations are const and thread-safe: all render workers call them
+    // at once and they write only the caller's ray.
+    virtual _ZK_RAY3D_F32* ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x, float y,
+                                                    float width, float height) const = 0;
+    virtual _ZK_RAY3D_F64* ViewXY_To_WorldRay3D_f64(_ZK_RAY3D_F64* ray, double x, double y,
+                                                    double width, double height) const = 0;
+
+    virtual ~_I_CAMERA() = default;
+};
+
+// How a surface looks, as the ray shading sees it: TMaterial (material.h)
+// implements it. Not deleted through: the owner deletes the concrete
+// material. Threads: every operation is const and only reads the material
+// and its maps, so any number of worker threads may call them at once.
+class _I_MATERIAL {
+public:
+    // Diffuse colour at the hit: DiffuseColor, or the diffuse map's texel at
+    // UVW raised to the power 2.2 and blended with DiffuseColor by its w.
+    // The f32 twin writes nothing and returns null.
+    virtual _ZK_VEC4D_F32* GetDiffuse_f32(_ZK_VEC4D_F32* out,
+                                          const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual _ZK_VEC4D_F64* GetDiffuse_f64(_ZK_VEC4D_F64* out,
+                                          const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The specular weight at cosine c, from the material's curve: its start
+    // for c <= 0 (and NaN), its end (the level) for c >= 1. The input is not
+    // read.
+    virtual float CalcSpecular_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual double CalcSpecular_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The reflection curve at cosine c, read like the specular one.
+    virtual float CalcReflection_f32(float c, const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual double CalcReflection_f64(double c, const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // The unit shading normal at the hit: Normal bent by the normal map in
+    // the face's texture frame and normalised, or Normal itself. The f32
+    // twin writes nothing and returns out.
+    virtual _ZK_VEC3D_F32* GetNormal_f32(_ZK_VEC3D_F32* out,
+                                         const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual _ZK_VEC3D_F64* GetNormal_f64(_ZK_VEC3D_F64* out,
+                                         const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // Fills what the material asks of the shading; 0.
+    virtual int32_t PreRender_f32(_MATERIAL_PRERENDER_STRUCT* out,
+                                  const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual int32_t PreRender_f64(_MATERIAL_PRERENDER_STRUCT* out,
+                                  const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+    // Combines the gathered light into the hit's colour; 0. The f32 twin
+    // writes nothing.
+    virtual int32_t Render_f32(_MATERIAL_RENDER_OUTPUT_F32* out,
+                               const _MATERIAL_RENDER_INPUT_F32* in) const = 0;
+    virtual int32_t Render_f64(_MATERIAL_RENDER_OUTPUT_F64* out,
+                               const _MATERIAL_RENDER_INPUT_F64* in) const = 0;
+
+protected:
+    _I_MATERIAL() = default;
+    _I_MATERIAL(const _I_MATERIAL&) = default;
+    _I_MATERIAL& operator=(const _I_MATERIAL&) = default;
+    ~_I_MATERIAL() = default;
 };
 
 // What the block and ray shading receive. Lives on the stack of Render_f64

@@ -1,3 +1,4 @@
+#include "render/render_display.h"
 #include "render/render_manager.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ TEST_F(RenderManagerFailures, ASamplerTooLargeForMemoryReportsFailedCreateRender
     EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Failed);
     EXPECT_EQ(PlatformHeadless().Messages(), std::vector<std::string>{"Failed CreateRenderer!"});
     EXPECT_EQ(m.CheckRenderState(), 0);
-    EXPECT_EQ(scene.Released.load(), 1);      // the frozen copy is released all the same
+    EXPECT_EQ(scene.Released(), 1);           // the frozen copy is released all the same
     EXPECT_EQ(m.GetRenderBuffer_Width(), 0u); // no old image passed off as the result
 }
 
@@ -229,7 +230,63 @@ TEST_F(RenderManagerFailures, ACollisionSpaceTooLargeForMemoryIsReportedAndRelea
     EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Failed);
     EXPECT_EQ(PlatformHeadless().Messages(),
               std::vector<std::string>{"ZK_CSpace_Create_f64 == NULL"});
-    EXPECT_EQ(scene.Released.load(), 1);
+    EXPECT_EQ(scene.Released(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A scene whose render scene cannot be built, as when memory runs out.
+class TFailingScene final : public _I_SCENE3D {
+public:
+    int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
+        *rs = _RENDER_SCENE{};
+        return -1;
+    }
+    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
+        *rs = _RENDER_SCENE{};
+        return 0;
+    }
+};
+
+TEST_F(RenderManagerFailures, ARenderSceneThatCannotBeBuiltEndsAsFailedWithAMessage) {
+    TFailingScene scene;
+    TRenderManager m;
+    const _RENDER_SETTINGS_PARAM s = render_test::Settings(32, 16, 1);
+    ASSERT_EQ(m.Render(&scene, &s), 0);
+    m.WaitForRender();
+    EXPECT_EQ(m.GetLastRenderResult(), TRenderResult::Failed);
+    EXPECT_EQ(PlatformHeadless().Messages(), std::vector<std::string>{"Failed CreateRenderScene!"});
+    EXPECT_EQ(m.GetRenderBuffer_Width(), 0u); // no black image passed off as the result
+}
+
+TEST_F(RenderManagerFailures, AnUpdateWithoutScratchMemoryIsStillComplete) {
+    if (alloc_limit::SmallBlocksCannotFail())
+        GTEST_SKIP() << "the sanitizer's allocator ends the process when new fails";
+    TRenderManager m;
+    // The band's scratch rows take 77 MB: more than the allocator can find in
+    // what the process already holds, even in the reserve of a thread's arena.
+    TFunctionRenderer r(60000, 65, Pattern);
+    const _ZK_LRECT none = {0, 0, 0, 0};
+    m.UpdateViewAfterRender(&r, &none); // display and float buffer exist from here
+    const _ZK_LRECT band = {0, 1, 60000, 65};
+    {
+        alloc_limit::Scope cap(1u << 20);
+        if (!cap.Active()) GTEST_SKIP() << "the address space cannot be capped here";
+        m.UpdateViewAfterRender(&r, &band);
+    }
+    const Shot s = TakeShot(m);
+    std::vector<_ZK_VEC4D_F32> line(60000);
+    for (int32_t y : {1, 40, 64}) {
+        ASSERT_EQ(m.GetRenderBuffer_LinePixels(line.data(), y, 0, 0), line.data());
+        for (int32_t x : {0, 255, 256, 59999}) {
+            const _ZK_VEC4D_F32 c = Pattern(x, y);
+            EXPECT_EQ(s.at(x, y), Shown(c.x, c.y, c.z)) << x << ", " << y;
+            EXPECT_EQ(line[x].x, c.x) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(s.at(5, 0), 0u); // outside the band: untouched
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_types.h"
-#include "render/i_camera.h"
 #include "render/material.h"
+#include "render/render_interfaces.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
 

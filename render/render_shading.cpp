@@ -1,4 +1,9 @@
+// Ray shading, in three parts: the lights as the shading reads them, with
+// their pattern pickers (TShadeLight, CollectLights); TRayShader, which shades
+// one ray and gathers sky, area, bounce and reflection light at its hit; and
+// the two entry points, one ray and one block of the sample grid.
 #include "render/render_shading.h"
+#include "render/render_shading_internal.h"
 
 #include <new>
 #include <vector>
@@ -29,6 +34,8 @@ constexpr double kBounceWeightGuard = static_cast<double>(1e-16f);
 constexpr uint32_t kBounceSampleStep = 8;
 // Level limit of shadow queries: deeper than any tree the renderer builds.
 constexpr uint32_t kShadowLevelLimit = 15;
+// The guard added to a length before dividing by it.
+constexpr double kLengthGuard = 1e-150;
 
 constexpr _ZK_VEC4D_F64 kNoLight = {0.0, 0.0, 0.0, 1.0};
 
@@ -36,7 +43,7 @@ constexpr _ZK_VEC4D_F64 kNoLight = {0.0, 0.0, 0.0, 1.0};
 // its pattern picker.
 struct TShadeLight {
     HZK_LIGHT Handle;
-    uint32_t Type; // 0: samples are directions, else positions
+    uint32_t Type; // ZK_LIGHT_TYPE_DIRECTIONS: samples are directions, else positions
     double R, G, B, Intensity;
     uint32_t NumPatterns;
     uint32_t NumPoints;
@@ -95,8 +102,56 @@ private:
     const _I_MATERIAL* MaterialOf(_ZK_FACE_INDEX face) const {
         return scene_.Meshes[MeshOf(face)].Material;
     }
+    // What the light gathering at one hit shares: the material input (its
+    // position is the offset hit point, its normal the shading normal), the
+    // face the shadow rays start on, the material, and the view direction
+    // mirrored about the normal (for highlights).
+    struct THitFrame {
+        _MATERIAL_RENDER_INPUT_F64* In;
+        _ZK_FACE_INDEX Face;
+        const _I_MATERIAL* Material;
+        _ZK_VEC3D_F64 Mirror;
+    };
+    // One light sample seen from the hit: its direction and cosine, its
+    // distance (of a position sample), the shadow ray and what it hit.
+    struct TLightSample {
+        _ZK_VEC3D_F64 Dir;
+        double Cos;
+        double Dist;
+        _ZK_RAY3D_F64 Ray;
+        THit Blocker;
+    };
+    // What one light's samples add up to.
+    struct TLightSums {
+        _ZK_VEC4D_F64 Direct = {0.0, 0.0, 0.0, 0.0}; // direct (or blocker-coloured) light
+        _ZK_VEC4D_F64 Bounce = {0.0, 0.0, 0.0, 0.0}; // bounce light and its weight
+        double Specular = 0.0;
+    };
+
+    // Gathers one light at a hit into the light sums of in: picks the
+    // pattern, runs the sky or area part over its samples, then scales and
+    // adds the sums.
     void GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light, _ZK_FACE_INDEX face,
                      const _I_MATERIAL* material, uint32_t depth);
+    // The visibility step of every sample: direction, cosine and shadow
+    // query. False when the sample lies below the surface (nothing traced).
+    bool TraceSample(const THitFrame& frame, const TShadeLight& light, const double* points,
+                     uint32_t s, TLightSample* out) const;
+    // A visible sample: its highlight and its cosine.
+    void AddVisible(const THitFrame& frame, const TLightSample& sample, TLightSums* sums) const;
+    // Area light: a sample counts when nothing blocks it before its point.
+    void GatherArea(const THitFrame& frame, const TShadeLight& light, const double* points,
+                    TLightSums* sums);
+    // Sky light: free directions count as light; blocked ones (at the top
+    // level, or on every eighth sample) take on the blocker's colour, and
+    // every eighth sample below GILevel traces a bounce ray.
+    void GatherSky(const THitFrame& frame, const TShadeLight& light, const double* points,
+                   uint32_t depth, TLightSums* sums);
+    // A blocked sky sample: the blocker's diffuse colour by its distance.
+    void AddBlocker(const TLightSample& sample, TLightSums* sums) const;
+    // The bounce ray of a blocked sky sample, one level deeper.
+    void TraceBounce(const THitFrame& frame, const TLightSample& sample, uint32_t depth,
+                     TLightSums* sums);
     void GatherReflection(_MATERIAL_RENDER_INPUT_F64* in, const _I_MATERIAL* material,
                           uint32_t depth);
     // Sample s of a pattern's points (five doubles per point).
@@ -192,105 +247,33 @@ void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32
 void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
                              _ZK_FACE_INDEX face, const _I_MATERIAL* material, uint32_t depth) {
     const uint32_t p = ____ZK_UpdateRandCounter(&light.Picker, light.NumPatterns);
+    TLightSums sums;
+    THitFrame frame;
+    frame.In = in;
+    frame.Face = face;
+    frame.Material = material;
+    __hx3d_Vec3Reflect_f64(&frame.Mirror, &in->Ray.Dir, &in->Normal);
+    hx3d::HX3DVec3Normalize_f64(&frame.Mirror, &frame.Mirror);
     const double* points = ZK_Light_GetPatternPoints(light.Handle, p);
-    const bool sky = light.Type == 0;
-    const uint32_t numPoints = light.NumPoints;
-    const _ZK_VEC3D_F64 X = in->Position;
-    const _ZK_VEC3D_F64 N = in->Normal;
-    _ZK_VEC3D_F64 mirror;
-    __hx3d_Vec3Reflect_f64(&mirror, &in->Ray.Dir, &N);
-    hx3d::HX3DVec3Normalize_f64(&mirror, &mirror);
-
-    _ZK_VEC4D_F64 L = {0.0, 0.0, 0.0, 0.0}; // direct (or blocker-coloured) light
-    _ZK_VEC4D_F64 G = {0.0, 0.0, 0.0, 0.0}; // bounce light and its weight
-    double specular = 0.0;
-    for (uint32_t s = 0; s < numPoints; ++s) {
-        const _ZK_VEC3D_F64 v = LightPoint(points, s);
-        _ZK_VEC3D_F64 toLight;
-        hx3d::HX3DVec3Subtract_f64(&toLight, &v, &X);
-        const double dist = hx3d::HX3DVec3Length_f64(&toLight);
-        _ZK_VEC3D_F64 dir;
-        if (sky) {
-            hx3d::HX3DVec3Normalize_f64(&dir, &v);
-        } else {
-            hx3d::HX3DVec3Scale_f64(&dir, &toLight, 1.0 / (dist + 1e-150));
-        }
-        const double c = hx3d::HX3DVec3Dot_f64(&dir, &N);
-        if (c <= 0.0) continue;
-
-        const _ZK_RAY3D_F64 shadowRay = {X, dir};
-        const THit blocker = Query(shadowRay, face, kShadowLevelLimit);
-        const bool bounceSample = s % kBounceSampleStep == 0;
-        const bool traceBounce = bounceSample && depth < settings_.GILevel;
-        if (sky && (depth == 0 || bounceSample)) {
-            if (blocker.Face >= 0) {
-                // A blocked direction takes on the blocker's colour, the more
-                // the farther the blocker is.
-                const double cw = c * (1.0 - 1.0 / (blocker.Distance / kSkyBlockerScale + 1.0));
-                _ZK_VEC4D_F64 diffuse = {1.0, 1.0, 1.0, 1.0};
-                const _I_MATERIAL* blockerMaterial = MaterialOf(blocker.Face);
-                if (blockerMaterial != nullptr) {
-                    _MATERIAL_RENDER_INPUT_F64 bin;
-                    FillInput(&bin, blocker, shadowRay);
-                    blockerMaterial->GetDiffuse_f64(&diffuse, &bin);
-                }
-                L.x += diffuse.x * cw;
-                L.y += diffuse.y * cw;
-                L.z += diffuse.z * cw;
-                L.w += cw;
-                if (traceBounce) {
-                    _ZK_VEC3D_F64 b;
-                    hx3d::HX3DVec3Normalize_f64(&b, &dir);
-                    _ZK_RAY3D_F64 bounce;
-                    hx3d::HX3DVec3MoveDir_f64(&bounce.Pos, &X, &b, kBounceOffset);
-                    bounce.Dir = b;
-                    _RAY_RESULT_F64 q;
-                    Shade(&q, bounce, depth + 1);
-                    const double w = hx3d::HX3DVec3Dot_f64(&b, &N);
-                    G.x += q.Color.x * w;
-                    G.y += q.Color.y * w;
-                    G.z += q.Color.z * w;
-                    G.w += w;
-                }
-                continue;
-            }
-            if (traceBounce) {
-                G.x += light.R * c;
-                G.y += light.G * c;
-                G.z += light.B * c;
-                G.w += c;
-            }
-        } else {
-            // An area light's sample is also seen past a blocker that lies
-            // beyond it; a sky direction only when nothing blocks it.
-            const bool visible = blocker.Face < 0 || (!sky && blocker.Distance > dist);
-            if (!visible) continue;
-        }
-
-        if (material != nullptr) {
-            _ZK_VEC3D_F64 d;
-            hx3d::HX3DVec3Normalize_f64(&d, &dir);
-            const double cs = hx3d::HX3DVec3Dot_f64(&d, &mirror);
-            specular += material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, in);
-        }
-        L.x += c;
-        L.y += c;
-        L.z += c;
-        L.w += c;
+    if (light.Type == ZK_LIGHT_TYPE_DIRECTIONS) {
+        GatherSky(frame, light, points, depth, &sums);
+    } else {
+        GatherArea(frame, light, points, &sums);
     }
 
     const double e = light.Intensity;
-    const double S = numPoints;
-    in->SpecularLight.x += light.R * e * specular / S;
-    in->SpecularLight.y += light.G * e * specular / S;
-    in->SpecularLight.z += light.B * e * specular / S;
+    const double S = light.NumPoints;
+    in->SpecularLight.x += light.R * e * sums.Specular / S;
+    in->SpecularLight.y += light.G * e * sums.Specular / S;
+    in->SpecularLight.z += light.B * e * sums.Specular / S;
+    _ZK_VEC4D_F64& L = sums.Direct;
     const double inv = 1.0 / S;
     double* Lc[4] = {&L.x, &L.y, &L.z, &L.w};
     for (double* l : Lc) {
         *l *= inv;
         if (*l < 0.0) *l = 0.0;
     }
-    if (!sky) {
+    if (light.Type != ZK_LIGHT_TYPE_DIRECTIONS) {
         const double k = L.w * e;
         in->AreaLight.x += light.R * k;
         in->AreaLight.y += light.G * k;
@@ -299,6 +282,7 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
         in->SkyLight.x += L.x * e * light.R;
         in->SkyLight.y += L.y * e * light.G;
         in->SkyLight.z += L.z * e * light.B;
+        const _ZK_VEC4D_F64& G = sums.Bounce;
         const double g = 1.0 / (G.w + kBounceWeightGuard);
         in->BounceLight.x += G.x * g;
         in->BounceLight.y += G.y * g;
@@ -306,11 +290,120 @@ void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
     }
 }
 
+bool TRayShader::TraceSample(const THitFrame& frame, const TShadeLight& light, const double* points,
+                             uint32_t s, TLightSample* out) const {
+    const _ZK_VEC3D_F64& X = frame.In->Position;
+    const _ZK_VEC3D_F64 v = LightPoint(points, s);
+    _ZK_VEC3D_F64 toLight;
+    hx3d::HX3DVec3Subtract_f64(&toLight, &v, &X);
+    out->Dist = hx3d::HX3DVec3Length_f64(&toLight);
+    if (light.Type == ZK_LIGHT_TYPE_DIRECTIONS) {
+        hx3d::HX3DVec3Normalize_f64(&out->Dir, &v);
+    } else {
+        hx3d::HX3DVec3Scale_f64(&out->Dir, &toLight, 1.0 / (out->Dist + kLengthGuard));
+    }
+    out->Cos = hx3d::HX3DVec3Dot_f64(&out->Dir, &frame.In->Normal);
+    if (out->Cos <= 0.0) return false;
+    out->Ray = {X, out->Dir};
+    out->Blocker = Query(out->Ray, frame.Face, kShadowLevelLimit);
+    return true;
+}
+
+void TRayShader::AddVisible(const THitFrame& frame, const TLightSample& sample,
+                            TLightSums* sums) const {
+    if (frame.Material != nullptr) {
+        _ZK_VEC3D_F64 d;
+        hx3d::HX3DVec3Normalize_f64(&d, &sample.Dir);
+        const double cs = hx3d::HX3DVec3Dot_f64(&d, &frame.Mirror);
+        sums->Specular += frame.Material->CalcSpecular_f64(cs > 0.0 ? cs : 0.0, frame.In);
+    }
+    const double c = sample.Cos;
+    sums->Direct.x += c;
+    sums->Direct.y += c;
+    sums->Direct.z += c;
+    sums->Direct.w += c;
+}
+
+void TRayShader::GatherArea(const THitFrame& frame, const TShadeLight& light, const double* points,
+                            TLightSums* sums) {
+    TLightSample sample;
+    for (uint32_t s = 0; s < light.NumPoints; ++s) {
+        if (!TraceSample(frame, light, points, s, &sample)) continue;
+        // A sample is also seen past a blocker that lies beyond it.
+        if (sample.Blocker.Face >= 0 && !(sample.Blocker.Distance > sample.Dist)) continue;
+        AddVisible(frame, sample, sums);
+    }
+}
+
+void TRayShader::GatherSky(const THitFrame& frame, const TShadeLight& light, const double* points,
+                           uint32_t depth, TLightSums* sums) {
+    TLightSample sample;
+    for (uint32_t s = 0; s < light.NumPoints; ++s) {
+        if (!TraceSample(frame, light, points, s, &sample)) continue;
+        const bool blocked = sample.Blocker.Face >= 0;
+        const bool bounceSample = s % kBounceSampleStep == 0;
+        const bool traceBounce = bounceSample && depth < settings_.GILevel;
+        if (depth == 0 || bounceSample) {
+            if (blocked) {
+                AddBlocker(sample, sums);
+                if (traceBounce) TraceBounce(frame, sample, depth, sums);
+                continue;
+            }
+            // A free direction of a bounce sample adds the sky's own colour.
+            if (traceBounce) {
+                sums->Bounce.x += light.R * sample.Cos;
+                sums->Bounce.y += light.G * sample.Cos;
+                sums->Bounce.z += light.B * sample.Cos;
+                sums->Bounce.w += sample.Cos;
+            }
+        } else if (blocked) {
+            continue;
+        }
+        AddVisible(frame, sample, sums);
+    }
+}
+
+void TRayShader::AddBlocker(const TLightSample& sample, TLightSums* sums) const {
+    // A blocked direction takes on the blocker's colour, the more the
+    // farther the blocker is.
+    const double c = sample.Cos;
+    const double cw = c * (1.0 - 1.0 / (sample.Blocker.Distance / kSkyBlockerScale + 1.0));
+    _ZK_VEC4D_F64 diffuse = {1.0, 1.0, 1.0, 1.0};
+    const _I_MATERIAL* blockerMaterial = MaterialOf(sample.Blocker.Face);
+    if (blockerMaterial != nullptr) {
+        _MATERIAL_RENDER_INPUT_F64 bin;
+        FillInput(&bin, sample.Blocker, sample.Ray);
+        blockerMaterial->GetDiffuse_f64(&diffuse, &bin);
+    }
+    sums->Direct.x += diffuse.x * cw;
+    sums->Direct.y += diffuse.y * cw;
+    sums->Direct.z += diffuse.z * cw;
+    sums->Direct.w += cw;
+}
+
+void TRayShader::TraceBounce(const THitFrame& frame, const TLightSample& sample, uint32_t depth,
+                             TLightSums* sums) {
+    const _ZK_VEC3D_F64& X = frame.In->Position;
+    const _ZK_VEC3D_F64& N = frame.In->Normal;
+    _ZK_VEC3D_F64 b;
+    hx3d::HX3DVec3Normalize_f64(&b, &sample.Dir);
+    _ZK_RAY3D_F64 bounce;
+    hx3d::HX3DVec3MoveDir_f64(&bounce.Pos, &X, &b, kBounceOffset);
+    bounce.Dir = b;
+    _RAY_RESULT_F64 q;
+    Shade(&q, bounce, depth + 1);
+    const double w = hx3d::HX3DVec3Dot_f64(&b, &N);
+    sums->Bounce.x += q.Color.x * w;
+    sums->Bounce.y += q.Color.y * w;
+    sums->Bounce.z += q.Color.z * w;
+    sums->Bounce.w += w;
+}
+
 void TRayShader::GatherReflection(_MATERIAL_RENDER_INPUT_F64* in, const _I_MATERIAL* material,
                                   uint32_t depth) {
     TShadeLight* sky = nullptr;
     for (TShadeLight& light : lights_) {
-        if (light.Type == 0) {
+        if (light.Type == ZK_LIGHT_TYPE_DIRECTIONS) {
             sky = &light;
             break;
         }
@@ -342,12 +435,63 @@ void TRayShader::GatherReflection(_MATERIAL_RENDER_INPUT_F64* in, const _I_MATER
     }
 }
 
+// The long cycle of the picker's step, as a table of its states in step
+// order and each state's place on it (kOffCycle for states elsewhere). The
+// step's other cycles are short (1, 4, 11, 64, 66 and 155 states among
+// them): a block started on one would pick from a few patterns in a fixed
+// order and show as stripes.
+class TPatternCycle {
+public:
+    static const TPatternCycle& Get() {
+        static const TPatternCycle cycle;
+        return cycle;
+    }
+    uint32_t Length() const { return static_cast<uint32_t>(states_.size()); }
+    // The state steps further along the cycle than counter's place.
+    uint32_t Advance(uint32_t counter, uint32_t steps) const {
+        const uint32_t length = Length();
+        const uint16_t at = place_[counter & 0xFFFFu];
+        const uint32_t from = at != kOffCycle ? at : (counter & 0xFFFFu) % length;
+        return states_[(from + steps % length) % length];
+    }
+
+private:
+    static constexpr uint16_t kOffCycle = 0xFFFFu;
+
+    TPatternCycle() : place_(65536, kOffCycle) {
+        ZK_iRand_Initialize();
+        uint32_t x = 0;
+        do {
+            place_[x] = static_cast<uint16_t>(states_.size());
+            states_.push_back(static_cast<uint16_t>(x));
+            x = ZK_iRand16_1i_u16(static_cast<uint16_t>(x));
+        } while (x != 0);
+    }
+
+    std::vector<uint16_t> states_;
+    std::vector<uint16_t> place_;
+};
+
 bool ContextUsable(const _RENDER_CONTEXT* context) {
     return context != nullptr && context->Space != nullptr && context->Scene != nullptr &&
            context->Settings != nullptr;
 }
 
 } // namespace
+
+namespace torvane::render {
+
+uint32_t PatternCycleLength() {
+    return TPatternCycle::Get().Length();
+}
+
+uint32_t BlockPatternPicker(uint32_t lightCounter, uint32_t lightIndex, int32_t left, int32_t top) {
+    const uint32_t steps =
+        ZK_iRand32_3i_u32(lightIndex, static_cast<uint32_t>(left), static_cast<uint32_t>(top));
+    return TPatternCycle::Get().Advance(lightCounter, steps);
+}
+
+} // namespace torvane::render
 
 int32_t Render_Camera_Ray3D_f64(_RAY_RESULT_F64* result, const _RENDER_CONTEXT* context,
                                 const _ZK_RAY3D_F64* ray, uint32_t depth) {
@@ -389,9 +533,8 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
         return -1;
     }
     for (size_t i = 0; i < lights.size(); ++i) {
-        lights[i].Picker = ZK_iRand16_4i_u16(
-            static_cast<uint16_t>(lights[i].Picker), static_cast<uint16_t>(i),
-            static_cast<uint16_t>(block->Left), static_cast<uint16_t>(block->Top));
+        lights[i].Picker = torvane::render::BlockPatternPicker(
+            lights[i].Picker, static_cast<uint32_t>(i), block->Left, block->Top);
     }
     TRayShader shader(*context, lights);
 
@@ -407,30 +550,40 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
     const bool marked = visible.Right > visible.Left && visible.Bottom > visible.Top;
     if (marked) manager->UpdateViewBeforeRender(renderer, &visible);
 
+    bool cutShort = false; // cells skipped after a cancellation
+    bool failed = false;   // cells whose samples could not be locked
     for (int32_t row = block->Top; row < block->Bottom; ++row) {
         for (int32_t column = block->Left; column < block->Right; ++column) {
-            if (manager->CheckRenderState() != 1) continue;
+            if (manager->CheckRenderState() != 1) {
+                cutShort = true;
+                continue;
+            }
             _ZK_MSAMPLER_LOCK cell;
-            if (ZK_MSampler_LockSampler(sampler, &cell, static_cast<uint32_t>(column),
-                                        static_cast<uint32_t>(row)) != 0) {
+            const int32_t locked = ZK_MSampler_LockSampler(
+                sampler, &cell, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+            if (locked != ZK_MSAMPLER_OK) {
+                // A cell outside the grid has nothing to shade; one that
+                // cannot be locked (no memory for its working copy) stays
+                // unshaded, and the block reports it.
+                if (locked != ZK_MSAMPLER_E_CELL) failed = true;
                 continue;
             }
             const uint32_t n = cell.N;
             int32_t ix = 0, iy = 0;
             ZK_MSampler_Get_IJ(sampler, &ix, &iy, column, row);
-            // Sample (k, j) looks through (ix + k/n - 0.5, iy + j/n - 0.5),
-            // with 1/n in single precision.
-            const double a = n != 0 ? static_cast<double>(1.0f / static_cast<float>(n)) : 0.0;
-            for (uint32_t j = 0; j < n; ++j) {
-                for (uint32_t k = 0; k < n; ++k) {
-                    _ZK_RAY3D_F64 ray;
-                    camera->ViewXY_To_WorldRay3D_f64(&ray, ix + k * a - 0.5, iy + j * a - 0.5, W,
-                                                     H);
-                    hx3d::HX3DVec3Normalize_f64(&ray.Dir, &ray.Dir);
-                    _RAY_RESULT_F64 result;
-                    shader.Shade(&result, ray, 0);
-                    ZK_Clr_RGBA_F64_to_RGBA_F32(&cell.Samples[j * n + k].Color, &result.Color);
-                }
+            // Each sample is traced through the image position it is stored
+            // at (the working copy holds it local to the cell), the position
+            // the reconstruction filters it at: so the image registers with
+            // the camera's projection at every sample count.
+            for (uint32_t i = 0; i < n * n; ++i) {
+                _ZK_MSAMPLE& sample = cell.Samples[i];
+                _ZK_RAY3D_F64 ray;
+                camera->ViewXY_To_WorldRay3D_f64(&ray, ix + static_cast<double>(sample.x),
+                                                 iy + static_cast<double>(sample.y), W, H);
+                hx3d::HX3DVec3Normalize_f64(&ray.Dir, &ray.Dir);
+                _RAY_RESULT_F64 result;
+                shader.Shade(&result, ray, 0);
+                ZK_Clr_RGBA_F64_to_RGBA_F32(&sample.Color, &result.Color);
             }
             ZK_MSampler_UnlockSampler(sampler, static_cast<uint32_t>(column),
                                       static_cast<uint32_t>(row));
@@ -438,5 +591,6 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
     }
 
     if (marked) manager->UpdateViewAfterRender(renderer, &visible);
-    return 0;
+    if (failed) return -1;
+    return cutShort ? -2 : 0;
 }

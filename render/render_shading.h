@@ -14,10 +14,11 @@
 // The material finally combines the gathered sums into the colour.
 //
 // Pattern choice: each light has several sample patterns and every shaded hit
-// picks one by a 16-bit hash step. A block starts its own picker state from a
-// value fixed by the light and the block, so a render is the same whatever
-// the number of worker threads; a lone Render_Camera_Ray3D_f64 call steps the
-// light's own pattern counter instead.
+// picks one by a 16-bit hash step. A block starts its own picker state on the
+// step's long cycle, at a place fixed by the light and the block, so every
+// block uses all patterns and a render is the same whatever the number of
+// worker threads; a lone Render_Camera_Ray3D_f64 call steps the light's own
+// pattern counter instead.
 //
 // Threads: every function may run on all worker threads at once. They read
 // the render context (immutable during a render) and write only their
@@ -41,13 +42,15 @@ struct _RAY_RESULT_F64 {
 };
 
 // Shades every cell of block (grid coordinates, Right and Bottom exclusive)
-// into the target's render buffer, with SuperSampling x SuperSampling rays
-// per cell as the cells were laid out. Asks the manager whether to go on
+// into the target's render buffer: one camera ray per sample of the cell,
+// through the image position the sample is stored at. Asks the manager whether to go on
 // before the block and before each cell, and has the block's visible part
 // marked before and converted after shading. settings is not read (the
-// context carries them). 0; -2 when the manager says to stop before the
-// block starts; -1 for a null argument, a render scene without a camera, a
-// target without a render buffer, or when memory runs out.
+// context carries them). 0 when every cell was shaded; -2 when the manager
+// said to stop, before the block (nothing shaded) or during it (the cells
+// after that are skipped); -1 for a null argument, a render scene without a
+// camera, a target without a render buffer, or when memory runs out (for the
+// block's lights or a cell's working copy; the other cells are shaded).
 int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
                                _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
                                const _RENDER_SETTINGS_PARAM* settings, const _ZK_LRECT* block);

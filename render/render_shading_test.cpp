@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_irand.h"
+#include "render/render_shading_internal.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
+#include "render/shading_helpers.h"
 #include "testing/render_fakes.h"
+#include "testing/render_scene.h"
 #include "testing/shading_world.h"
 
 using shading_test::MakeMaterial;
@@ -422,30 +426,30 @@ struct TBlockWorld {
     }
 };
 
-TEST(BlockShading, RaysGoThroughTheSubSampleCornersOfEachCell) {
+TEST(BlockShading, RaysGoThroughTheStoredSamplePositions) {
     for (uint32_t n : {1u, 2u, 3u}) {
         TBlockWorld w(n);
         ASSERT_EQ(w.Shade({4, 5, 6, 6}), 0); // grid cells (4, 5) and (5, 5): pixels (0, 1), (1, 1)
         ASSERT_EQ(w.Camera.Calls.size(), 2 * n * n);
-        const double a = double(1.0f / float(n));
         size_t i = 0;
         for (int32_t ix = 0; ix < 2; ++ix) {
-            for (uint32_t j = 0; j < n; ++j) {
-                for (uint32_t k = 0; k < n; ++k, ++i) {
-                    EXPECT_EQ(w.Camera.Calls[i].x, ix + k * a - 0.5) << n;
-                    EXPECT_EQ(w.Camera.Calls[i].y, 1 + j * a - 0.5) << n;
-                    EXPECT_EQ(w.Camera.Calls[i].w, 6.0);
-                    EXPECT_EQ(w.Camera.Calls[i].h, 5.0);
-                }
+            for (uint32_t s = 0; s < n * n; ++s, ++i) {
+                // Where the sample is stored (and filtered), less the border.
+                const _ZK_MSAMPLE stored = w.Sample(4 + ix, 5, s);
+                EXPECT_EQ(w.Camera.Calls[i].x, static_cast<double>(stored.x) - 4.0) << n;
+                EXPECT_EQ(w.Camera.Calls[i].y, static_cast<double>(stored.y) - 4.0) << n;
+                EXPECT_EQ(w.Camera.Calls[i].w, 6.0);
+                EXPECT_EQ(w.Camera.Calls[i].h, 5.0);
+                EXPECT_GT(stored.Color.x, 0.0f);
+                EXPECT_EQ(stored.Color.w, 1.0f);
             }
         }
-        // The samples got their colours, their stored positions stay.
-        const _ZK_MSAMPLE s = w.Sample(5, 5, n * n - 1);
-        EXPECT_GT(s.Color.x, 0.0f);
-        EXPECT_EQ(s.Color.w, 1.0f);
-        const float step = 1.0f / float(n);
-        EXPECT_NEAR(s.x, 5 + (n - 0.5f) * step, 1e-5);
-        EXPECT_NEAR(s.y, 5 + (n - 0.5f) * step, 1e-5);
+        // Pixel centres for one sample, quarter points for two.
+        if (n <= 2) {
+            const double first = n == 1 ? 0.5 : 0.25;
+            EXPECT_EQ(w.Camera.Calls[0].x, first);
+            EXPECT_EQ(w.Camera.Calls[0].y, 1.0 + first);
+        }
     }
 }
 
@@ -476,15 +480,30 @@ TEST(BlockShading, StopsWhenTheManagerSaysSo) {
     }
     {
         // Stop after the block check and three cell checks: three cells are
-        // shaded, the rest skipped; the block is still drawn.
+        // shaded, the rest skipped; the block is still drawn, and reported as
+        // cut short (so a cancelled render is not taken for a complete one).
         TBlockWorld w(1);
         w.Manager.StopAfter = 4;
-        EXPECT_EQ(w.Shade({4, 4, 10, 9}), 0);
+        EXPECT_EQ(w.Shade({4, 4, 10, 9}), -2);
         EXPECT_EQ(w.Camera.Calls.size(), 3u);
         EXPECT_EQ(w.Sample(6, 4, 0).Color.w, 1.0f);
         EXPECT_EQ(w.Sample(7, 4, 0).Color.w, 0.0f);
         EXPECT_EQ(w.Manager.After.size(), 1u);
     }
+}
+
+TEST(BlockShading, ACellThatCannotBeLockedFailsTheBlockButNotTheOthers) {
+    TBlockWorld w(1);
+    // Cell (5, 4) is held elsewhere, as when its working copy cannot be
+    // allocated: the block reports it, after shading every other cell.
+    _ZK_MSAMPLER_LOCK held;
+    ASSERT_EQ(ZK_MSampler_LockSampler(w.Target->GetRenderBuffer(), &held, 5, 4), 0);
+    EXPECT_EQ(w.Shade({4, 4, 7, 6}), -1);
+    EXPECT_EQ(w.Camera.Calls.size(), 5u);
+    ASSERT_EQ(ZK_MSampler_UnlockSampler(w.Target->GetRenderBuffer(), 5, 4), 0);
+    EXPECT_EQ(w.Sample(5, 4, 0).Color.w, 0.0f);
+    EXPECT_EQ(w.Sample(6, 5, 0).Color.w, 1.0f);
+    EXPECT_EQ(w.Manager.After.size(), 1u); // still drawn
 }
 
 TEST(BlockShading, SamplesDoNotDependOnTheOrderOfBlocks) {
@@ -523,6 +542,90 @@ TEST(BlockShading, NullArgumentsAreRefused) {
     EXPECT_EQ(Render_Camera_Rect_f64(&w.Renderer, w.Context, &w.Manager, w.Target.get(), nullptr,
                                      nullptr),
               -1);
+}
+
+TEST(BlockShading, EveryBlockPicksFromAllPatternsOfEveryLight) {
+    ZK_iRand_Initialize();
+    const uint32_t cycle = torvane::render::PatternCycleLength();
+    EXPECT_EQ(cycle, 8972u);
+    // Light counters: the start-up state, and states on two of the step's
+    // short cycles (a fixed point and another short one), found by search.
+    std::vector<uint32_t> counters = {0};
+    for (uint32_t length : {1u, 4u}) {
+        for (uint32_t x = 0; x < 65536 && counters.size() < 1 + length; ++x) {
+            uint32_t y = x;
+            for (uint32_t k = 0; k < length; ++k) y = ZK_iRand16_1i_u16(static_cast<uint16_t>(y));
+            if (y == x && (length == 1 || ZK_iRand16_1i_u16(static_cast<uint16_t>(x)) != x)) {
+                counters.push_back(x);
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(counters.size(), 3u);
+    // Every block corner of the largest grid (2008 x 2008 cells), lights 0-7,
+    // the sky light's 512 patterns (and so a light plane's 64).
+    // Counters off the long cycle: the first block row is enough.
+    for (uint32_t counter : counters) {
+        for (uint32_t light = 0; light < 8; ++light) {
+            for (int32_t top = 0; top < (counter == 0 ? 2008 : 64); top += 64) {
+                for (int32_t left = 0; left < 2008; left += 64) {
+                    uint32_t picker =
+                        torvane::render::BlockPatternPicker(counter, light, left, top);
+                    std::vector<bool> seen(512);
+                    uint32_t distinct = 0;
+                    for (uint32_t step = 0; step < cycle && distinct < 512; ++step) {
+                        const uint32_t p = ____ZK_UpdateRandCounter(&picker, 512);
+                        if (!seen[p]) {
+                            seen[p] = true;
+                            ++distinct;
+                        }
+                    }
+                    ASSERT_EQ(distinct, 512u) << "counter " << counter << ", light " << light
+                                              << ", block (" << left << ", " << top << ")";
+                }
+            }
+        }
+    }
+}
+
+// Image x = 10.2 and y = 5.2 seen through the top camera of a 32 x 16
+// image: world x = (x / 32 * 2 - 1) * 1.25, world y = (1 - y / 16 * 2) * 1.25.
+constexpr double kEdgeX = (10.2 / 32.0 * 2.0 - 1.0) * 1.25;
+constexpr double kEdgeY = (1.0 - 5.2 / 16.0 * 2.0) * 1.25;
+
+TEST(BlockShading, EdgesLandWhereTheCameraPutsThemAtEverySampleCount) {
+    // A floor covering image x >= 10.2 and y >= 5.2 (the camera's own
+    // mapping), unlit: covered pixels have alpha 1, the rest 0. The edge
+    // pixel column 10 is 80 % covered, row 5 too, at every sample count.
+    for (uint32_t n : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << n << " x " << n << " samples");
+        TShadeWorld world;
+        const std::unique_ptr<TMaterial> floor = MakeMatte(1, 1, 1);
+        world.AddMesh(MakeSquare(static_cast<float>(kEdgeX + 10.0),
+                                 static_cast<float>(kEdgeY - 10.0), 10.0f, 0.0f, true),
+                      floor.get());
+        render_test::TTopCamera camera;
+        world.Scene.Camera = &camera;
+        world.Settings = render_test::Settings(32, 16, n);
+        _RENDER_CONTEXT* context = world.Build();
+        TRenderer_01 renderer(&world.Settings);
+        render_test::TRecordingManager manager;
+        ASSERT_EQ(shading_test::ShadeAllBlocks(renderer, context, &manager), 0);
+        // The first column (along row 10) and the first row (along column 20)
+        // that are mostly covered.
+        const auto alpha = [&](uint32_t x, uint32_t y) {
+            _ZK_VEC4D_F32 c;
+            EXPECT_NE(renderer.GetPixelF(&c, x, y), nullptr);
+            return c.w;
+        };
+        uint32_t column = 0, row = 0;
+        while (column < 32 && alpha(column, 10) < 0.5f) ++column;
+        while (row < 16 && alpha(20, row) < 0.5f) ++row;
+        EXPECT_EQ(column, 10u);
+        EXPECT_EQ(row, 5u);
+        EXPECT_EQ(alpha(9, 10), 0.0f);
+        EXPECT_NEAR(alpha(11, 10), 1.0f, 1e-6f);
+    }
 }
 
 } // namespace

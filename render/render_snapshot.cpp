@@ -1,8 +1,13 @@
+// The frozen copy of a render: taking it, the material copies, and freeing a
+// render scene record.
 #include "render/render_snapshot.h"
 
 #include <cstring>
-#include <map>
 #include <new>
+
+#include "foundation/zk_core.h"
+
+namespace torvane::render {
 
 namespace {
 
@@ -19,89 +24,107 @@ HZK_BITMAP__* CloneBitmap(HZK_BITMAP__* source) {
     return copy;
 }
 
+// The snapshot of a scene that cannot freeze itself: its render scene, built
+// on the taking thread with the materials replaced by copies.
+class TTakenSnapshot final : public TRenderSnapshot {
+public:
+    TTakenSnapshot() = default;
+    ~TTakenSnapshot() override { ReleaseRenderSceneRecord(&record_); }
+
+    // Builds the record through scene and copies its materials. False when
+    // memory runs out (everything is released again).
+    bool Take(_I_SCENE3D& scene) {
+        status_ = scene.CreateRenderScene(&record_);
+        try {
+            for (uint32_t i = 0; i < record_.NumMeshes; ++i)
+                record_.Meshes[i].Material = materials_.Copy(record_.Meshes[i].Material);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
+        if (rs == nullptr) return -1;
+        *rs = record_;
+        record_ = _RENDER_SCENE{};
+        const int32_t status = handedOut_ ? -1 : status_;
+        handedOut_ = true;
+        return status;
+    }
+
+    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
+        if (rs != nullptr) ReleaseRenderSceneRecord(rs);
+        return 0;
+    }
+
+private:
+    _RENDER_SCENE record_ = {};
+    int32_t status_ = 0;
+    bool handedOut_ = false;
+    TMaterialCopies materials_; // outlives the record it is named by
+};
+
 } // namespace
 
 std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
     if (scene == nullptr) return nullptr;
-    std::unique_ptr<TRenderSnapshot> snapshot(new (std::nothrow) TRenderSnapshot(scene));
-    if (!snapshot) return nullptr;
-    try {
-        scene->CreateRenderScene(&snapshot->Record);
-        // One copy per material and per bitmap, however often they are named.
-        std::map<const _I_MATERIAL*, const _I_MATERIAL*> materials;
-        std::map<HZK_BITMAP__*, HZK_BITMAP__*> bitmaps;
-        const auto copyBitmap = [&](HZK_BITMAP__*& map) -> bool {
-            if (map == nullptr) return true;
-            auto found = bitmaps.find(map);
-            if (found == bitmaps.end()) {
-                snapshot->Bitmaps.reserve(snapshot->Bitmaps.size() + 1);
-                HZK_BITMAP__* copy = CloneBitmap(map);
-                if (copy == nullptr) return false;
-                snapshot->Bitmaps.push_back(copy);
-                found = bitmaps.emplace(map, copy).first;
-            }
-            map = found->second;
-            return true;
-        };
-        snapshot->SourceMaterials.reserve(snapshot->Record.NumMeshes);
-        for (uint32_t i = 0; i < snapshot->Record.NumMeshes; ++i)
-            snapshot->SourceMaterials.push_back(snapshot->Record.Meshes[i].Material);
-        for (uint32_t i = 0; i < snapshot->Record.NumMeshes; ++i) {
-            const _I_MATERIAL*& material = snapshot->Record.Meshes[i].Material;
-            if (material == nullptr) continue;
-            auto found = materials.find(material);
-            if (found == materials.end()) {
-                // Every material of the system is a TMaterial; another kind
-                // could not be copied and would stay borrowed.
-                const TMaterial* source = dynamic_cast<const TMaterial*>(material);
-                if (source == nullptr) continue;
-                auto copy = std::make_unique<TMaterial>(*source);
-                _MATERIAL_STRUCT record;
-                copy->GetMaterialStruct(&record);
-                if (!copyBitmap(record.DiffuseMap) || !copyBitmap(record.SpecularMap) ||
-                    !copyBitmap(record.NormalMap))
-                    return nullptr;
-                copy->SetMaterialStruct(&record);
-                snapshot->Materials.push_back(std::move(copy));
-                found = materials.emplace(material, snapshot->Materials.back().get()).first;
-            }
-            material = found->second;
-        }
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    if (auto* source = dynamic_cast<TSnapshotSource*>(scene)) return source->TakeRenderSnapshot();
+    std::unique_ptr<TTakenSnapshot> snapshot(new (std::nothrow) TTakenSnapshot());
+    if (!snapshot || !snapshot->Take(*scene)) return nullptr;
     return snapshot;
 }
 
-TRenderSnapshot::~TRenderSnapshot() {
-    if (!HandedOut) ReleaseRenderScene(&Record);
-    __FreeCopies();
+TMaterialCopies::~TMaterialCopies() {
+    materials_.clear();
+    for (HZK_BITMAP__* b : bitmaps_) ZK_Bitmap_Release(b);
 }
 
-int32_t TRenderSnapshot::CreateRenderScene(_RENDER_SCENE* rs) {
-    if (rs == nullptr) return 0;
-    if (HandedOut) {
-        *rs = _RENDER_SCENE{};
-        return 0;
+HZK_BITMAP__* TMaterialCopies::CopyBitmap(HZK_BITMAP__* bitmap) {
+    if (bitmap == nullptr) return nullptr;
+    auto found = copiedBitmaps_.find(bitmap);
+    if (found != copiedBitmaps_.end()) return found->second;
+    bitmaps_.reserve(bitmaps_.size() + 1);
+    HZK_BITMAP__* copy = CloneBitmap(bitmap);
+    if (copy == nullptr) throw std::bad_alloc();
+    bitmaps_.push_back(copy);
+    copiedBitmaps_.emplace(bitmap, copy);
+    return copy;
+}
+
+const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
+    if (material == nullptr) return nullptr;
+    auto found = copied_.find(material);
+    if (found != copied_.end()) return found->second;
+    // Every material of the system is a TMaterial; another kind could not be
+    // copied and stays borrowed.
+    const TMaterial* source = dynamic_cast<const TMaterial*>(material);
+    if (source == nullptr) return material;
+    auto copy = std::make_unique<TMaterial>(*source);
+    _MATERIAL_STRUCT record;
+    copy->GetMaterialStruct(&record);
+    record.DiffuseMap = CopyBitmap(record.DiffuseMap);
+    record.SpecularMap = CopyBitmap(record.SpecularMap);
+    record.NormalMap = CopyBitmap(record.NormalMap);
+    copy->SetMaterialStruct(&record);
+    materials_.reserve(materials_.size() + 1);
+    copied_.emplace(material, copy.get());
+    materials_.push_back(std::move(copy));
+    return materials_.back().get();
+}
+
+void ReleaseRenderSceneRecord(_RENDER_SCENE* rs, const std::vector<bool>* isShared) {
+    if (rs == nullptr) return;
+    for (uint32_t i = 0; i < rs->NumMeshes; ++i) {
+        const bool shared = isShared != nullptr && i < isShared->size() && (*isShared)[i];
+        if (!shared && rs->Meshes[i].Mesh != nullptr) ZK_Mesh_Release(rs->Meshes[i].Mesh);
     }
-    *rs = Record;
-    Record = _RENDER_SCENE{};
-    HandedOut = true;
-    return 0;
+    ZK_MFree(rs->Meshes);
+    for (uint32_t i = 0; i < rs->NumLights; ++i) ZK_Light_Release(rs->Lights[i].Light);
+    ZK_MFree(rs->Lights);
+    if (rs->EnvironmentMap != nullptr) ZK_Bitmap_Release(rs->EnvironmentMap);
+    delete rs->Camera;
+    *rs = _RENDER_SCENE{};
 }
 
-int32_t TRenderSnapshot::ReleaseRenderScene(_RENDER_SCENE* rs) {
-    if (rs == nullptr) return 0;
-    // The source may own what it put there (its own copies) or borrow it.
-    for (uint32_t i = 0; i < rs->NumMeshes && i < SourceMaterials.size(); ++i)
-        rs->Meshes[i].Material = SourceMaterials[i];
-    Source->ReleaseRenderScene(rs);
-    __FreeCopies();
-    return 0;
-}
-
-void TRenderSnapshot::__FreeCopies() {
-    Materials.clear();
-    for (HZK_BITMAP__* b : Bitmaps) ZK_Bitmap_Release(b);
-    Bitmaps.clear();
-}
+} // namespace torvane::render

@@ -1,15 +1,28 @@
-// A frozen copy of what one render needs from a scene.
+// The frozen copy of a scene that one render works on.
 //
 // The render manager takes it when it accepts a render, on the thread that
-// edits the scene: the scene's render scene (world-space meshes, lights,
-// camera, environment image - all new objects) and copies of the materials
-// it names, with copies of their bitmaps. The render thread then works only
-// on the copy, so objects may be deleted, materials and their textures
-// edited, meshes imported and the viewport orbited while it runs.
+// edits the scene, and hands it to the render thread as the scene to render.
+// From then on the render never reaches back to the scene: objects may be
+// deleted, materials and their textures edited, meshes imported and the
+// viewport orbited while it runs, and the scene itself may be destroyed.
+//
+// Two ways to take the copy:
+//   - a scene that implements TSnapshotSource (TScene3D) freezes itself: it
+//     copies its small parameters and materials and shares its immutable big
+//     meshes, and the snapshot builds the render scene (world-space meshes,
+//     sky light, environment image) later, on the render thread;
+//   - any other _I_SCENE3D has its render scene built at once, on the calling
+//     thread, with the materials copied; the snapshot then frees that record
+//     itself by ReleaseRenderSceneRecord's rules (so its arrays must come
+//     from ZK_MAlloc / ZK_CAlloc and its camera must be deletable).
+//
+// Threads: Take runs on the thread that owns the scene; CreateRenderScene
+// and ReleaseRenderScene of the snapshot run on the render thread, once each.
 #ifndef TORVANE_RENDER_RENDER_SNAPSHOT_H
 #define TORVANE_RENDER_RENDER_SNAPSHOT_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,37 +31,66 @@
 #include "render/render_interfaces.h"
 #include "render/render_scene.h"
 
-class TRenderSnapshot final : public _I_SCENE3D {
+namespace torvane::render {
+
+// A render scene frozen for one render. CreateRenderScene fills the record
+// once (a second call gives an empty record and -1) and returns 0, or -1
+// when it cannot be built (the record is then empty); ReleaseRenderScene
+// frees what the record holds. Neither touches the scene the snapshot came
+// from.
+class TRenderSnapshot : public _I_SCENE3D {
 public:
-    // Builds the copy from scene on the calling thread. Null when memory runs
-    // out (whatever was built is released again) or scene is null.
+    virtual ~TRenderSnapshot() = default;
+
+    // Takes the frozen copy of scene (see above). Null for a null scene or
+    // when memory runs out on the way (whatever was built is released). A
+    // render scene that the scene itself fails to build is not a failure
+    // here: the snapshot's CreateRenderScene then reports it.
     static std::unique_ptr<TRenderSnapshot> Take(_I_SCENE3D* scene);
-    // Releases the copy unless the render already did.
-    ~TRenderSnapshot();
-    TRenderSnapshot(const TRenderSnapshot&) = delete;
-    TRenderSnapshot& operator=(const TRenderSnapshot&) = delete;
+};
 
-    // Hands the frozen record out (bytewise; once - a second call gives an
-    // empty record). 0.
-    int32_t CreateRenderScene(_RENDER_SCENE* rs) override;
-    // Puts the source scene's own material pointers back, releases the
-    // record through the source's ReleaseRenderScene (which touches nothing
-    // but the record), then frees the material and bitmap copies. 0.
-    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override;
+// A scene that can freeze itself for a render cheaply.
+class TSnapshotSource {
+public:
+    // A snapshot that shares what does not change and copies the rest; it
+    // must stay valid after this scene is edited or destroyed. Null when
+    // memory runs out. Called on the thread that owns the scene.
+    virtual std::unique_ptr<TRenderSnapshot> TakeRenderSnapshot() = 0;
 
-    // The frozen record (for tests).
-    const _RENDER_SCENE& GetRecord() const { return Record; }
+protected:
+    ~TSnapshotSource() = default;
+};
+
+// Copies of the materials a render uses, with copies of the bitmaps they
+// name, so the material editor may change or release the originals.
+class TMaterialCopies {
+public:
+    TMaterialCopies() = default;
+    ~TMaterialCopies();
+    TMaterialCopies(const TMaterialCopies&) = delete;
+    TMaterialCopies& operator=(const TMaterialCopies&) = delete;
+
+    // The copy of material, made on first use (one copy per material and
+    // per bitmap, however often they are named). Null stays null; a material
+    // that is not a TMaterial cannot be copied and is returned as it is
+    // (borrowed). Throws std::bad_alloc when memory runs out.
+    const _I_MATERIAL* Copy(const _I_MATERIAL* material);
 
 private:
-    explicit TRenderSnapshot(_I_SCENE3D* source) : Source(source) {}
-    void __FreeCopies();
+    HZK_BITMAP__* CopyBitmap(HZK_BITMAP__* bitmap);
 
-    _I_SCENE3D* Source;
-    _RENDER_SCENE Record = {};
-    bool HandedOut = false;
-    std::vector<const _I_MATERIAL*> SourceMaterials; // what the source put in each entry
-    std::vector<std::unique_ptr<TMaterial>> Materials;
-    std::vector<HZK_BITMAP__*> Bitmaps;
+    std::map<const _I_MATERIAL*, const _I_MATERIAL*> copied_;
+    std::map<HZK_BITMAP__*, HZK_BITMAP__*> copiedBitmaps_;
+    std::vector<std::unique_ptr<TMaterial>> materials_;
+    std::vector<HZK_BITMAP__*> bitmaps_;
 };
+
+// Frees what a render scene record owns and empties it: every mesh for
+// which isShared(i) is false (ZK_Mesh_Release), every light, the environment
+// image and the camera, and the two arrays (ZK_MFree). Materials are
+// borrowed and stay. isShared null: every mesh is the record's own.
+void ReleaseRenderSceneRecord(_RENDER_SCENE* rs, const std::vector<bool>* isShared = nullptr);
+
+} // namespace torvane::render
 
 #endif

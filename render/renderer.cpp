@@ -1,28 +1,57 @@
-// The render target, the renderer's construction and pixel access, and the
-// factory functions. The render itself is in renderer_render.cpp, the
-// workers in renderer_workers.cpp.
+// The render target, the renderer's construction and pixel access, the
+// factory functions, and one render: the render scene, the collision space
+// over its meshes, the shading phase (renderer_workers.cpp) and the release
+// of everything on every way out.
 #include "render/renderer.h"
 
+#include <chrono>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "foundation/zk_color.h"
+#include "platform/platform.h"
+#include "render/render_scene.h"
+#include "render/render_shading.h"
+#include "render/renderer_internal.h"
+#include "render/zk_cspace.h"
+#include "render/zk_mesh.h"
+#include "texts/ui_texts.h"
 
-void RenderCounter_StoreMax(std::atomic<uint32_t>& counter, uint32_t value) {
+namespace torvane::render {
+
+void StoreMax(std::atomic<uint32_t>& counter, uint32_t value) {
     uint32_t old = counter.load(std::memory_order_relaxed);
     while (old < value && !counter.compare_exchange_weak(old, value, std::memory_order_relaxed)) {}
 }
 
+} // namespace torvane::render
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ShowError(const char* text) {
+    TPlatform::Get().Message_Show(text, std::string(), TMessageKind::Error);
+}
+
+} // namespace
+
 void TRenderCounters::Reset() {
     BlockCount.store(0);
     BlocksDone.store(0);
+    BlocksShaded.store(0);
     Threads.store(0);
     Triangles.store(0);
+    SceneSeconds.store(0.0);
     SpaceSeconds.store(0.0);
     ShadeSeconds.store(0.0);
 }
 
 TRenderTarget::TRenderTarget(uint32_t width, uint32_t height, uint32_t superSampling)
-    : Width(width), Height(height) {
+    : width_(width), height_(height) {
     HZK_MSAMPLER sampler = nullptr;
     if (ZK_MSampler_Create(&sampler, width, height, RENDER_TARGET_BORDER) != ZK_MSAMPLER_OK) return;
     uint32_t gridWidth = 0, gridHeight = 0;
@@ -35,49 +64,49 @@ TRenderTarget::TRenderTarget(uint32_t width, uint32_t height, uint32_t superSamp
             }
         }
     }
-    RenderBuffer = sampler;
+    renderBuffer_ = sampler;
 }
 
 TRenderTarget::~TRenderTarget() {
-    if (RenderBuffer != nullptr) ZK_MSampler_Release(RenderBuffer);
+    if (renderBuffer_ != nullptr) ZK_MSampler_Release(renderBuffer_);
 }
 
 void* TRenderTarget::GetLightsBuffer(uint32_t index) const {
-    return index < 8 ? LightsBuffer[index] : nullptr;
+    return index < 8 ? lightsBuffer_[index] : nullptr;
 }
 
 TRenderer_01::TRenderer_01(const _RENDER_SETTINGS_PARAM* settings) {
     if (settings != nullptr)
-        Settings = *settings;
+        settings_ = *settings;
     else
-        RenderSettings_SetDefault(&Settings);
-    RenderSettings_Clamp(&Settings);
+        RenderSettings_SetDefault(&settings_);
+    RenderSettings_Clamp(&settings_);
 
-    Target =
-        new (std::nothrow) TRenderTarget(Settings.Width, Settings.Height, Settings.SuperSampling);
+    target_ = new (std::nothrow)
+        TRenderTarget(settings_.Width, settings_.Height, settings_.SuperSampling);
     const int32_t mapStatus =
-        ZK_MSampler_FnMap_Create(&FilterMap, Settings.FilterType, Settings.FilterMapSize);
-    if (mapStatus != ZK_MSAMPLER_OK) FilterMap = nullptr;
+        ZK_MSampler_FnMap_Create(&filterMap_, settings_.FilterType, settings_.FilterMapSize);
+    if (mapStatus != ZK_MSAMPLER_OK) filterMap_ = nullptr;
     // An unknown filter type is not a failure: its pixels filter to zero.
     const bool mapOk = mapStatus == ZK_MSAMPLER_OK || mapStatus == ZK_MSAMPLER_E_FILTER_TYPE;
-    Complete = Target != nullptr && Target->GetRenderBuffer() != nullptr && mapOk;
+    complete_ = target_ != nullptr && target_->GetRenderBuffer() != nullptr && mapOk;
 }
 
 TRenderer_01::~TRenderer_01() {
-    if (FilterMap != nullptr) ZK_MSampler_FnMap_Release(FilterMap);
-    delete Target;
+    if (filterMap_ != nullptr) ZK_MSampler_FnMap_Release(filterMap_);
+    delete target_;
 }
 
 _RENDER_SETTINGS_PARAM* TRenderer_01::GetSettings(_RENDER_SETTINGS_PARAM* out) const {
-    if (out != nullptr) *out = Settings;
+    if (out != nullptr) *out = settings_;
     return out;
 }
 
 _ZK_VEC4D_F32* TRenderer_01::GetPixelF(_ZK_VEC4D_F32* out, uint32_t x, uint32_t y) const {
-    if (out == nullptr || Target == nullptr) return nullptr;
+    if (out == nullptr || target_ == nullptr) return nullptr;
     const int32_t status = ZK_MSampler_RenderPixel(
-        Target->GetRenderBuffer(), out, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-        Settings.FilterRadius, Settings.FilterRadius, FilterMap);
+        target_->GetRenderBuffer(), out, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+        settings_.FilterRadius, settings_.FilterRadius, filterMap_);
     return status >= 0 ? out : nullptr;
 }
 
@@ -88,15 +117,91 @@ uint32_t TRenderer_01::GetPixelL(uint32_t x, uint32_t y) const {
 }
 
 uint32_t TRenderer_01::GetProgressPer1000() const {
-    return ProgressPer1000.load(std::memory_order_relaxed);
+    return progressPer1000_.load(std::memory_order_relaxed);
 }
 
 void TRenderer_01::SetProgressPer1000(uint32_t progress) {
-    RenderCounter_StoreMax(ProgressPer1000, progress);
+    torvane::render::StoreMax(progressPer1000_, progress);
 }
 
 int32_t TRenderer_01::Render_f32(_I_SCENE3D*, _I_RENDER_MANAGER*) {
     return -1;
+}
+
+int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) {
+    if (scene == nullptr || manager == nullptr) return -1;
+    if (target_ == nullptr || target_->GetRenderBuffer() == nullptr) return -1;
+
+    // A render scene that could not be built (out of memory) is not
+    // rendered: an empty image would pass for the result.
+    _RENDER_SCENE rs = {};
+    const auto sceneStart = std::chrono::steady_clock::now();
+    const int32_t sceneStatus = scene->CreateRenderScene(&rs);
+    if (counters_ != nullptr) counters_->SceneSeconds.store(SecondsSince(sceneStart));
+    if (sceneStatus != 0 || rs.Camera == nullptr) {
+        ShowError(torvane::texts::kFailedCreateRenderScene);
+        scene->ReleaseRenderScene(&rs);
+        return -1;
+    }
+
+    // A render cancelled while its scene was being built stops here: the
+    // collision space (seconds for millions of triangles) is not built for
+    // it. The whole image is still updated once, as after any cancellation.
+    if (manager->CheckRenderState() == 0) {
+        SkipBlocks(manager);
+        scene->ReleaseRenderScene(&rs);
+        return 0;
+    }
+
+    const auto spaceStart = std::chrono::steady_clock::now();
+    _ZK_CSPACE_F64 space = {};
+    bool built = false;
+    uint64_t triangles = 0;
+    try {
+        // The space copies what it needs of the raw views; the mesh arrays
+        // they point to stay owned by the render scene.
+        std::vector<_ZK_MESH_RAW_F32> raw(rs.NumMeshes);
+        for (uint32_t i = 0; i < rs.NumMeshes; ++i) {
+            Get_PosMeshRaw_From_ZKMesh(&raw[i], rs.Meshes[i].Mesh);
+            triangles += raw[i].NumFaces;
+        }
+        built = ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, ZK_CSPACE_RENDER_PASSES) !=
+                nullptr;
+    } catch (const std::bad_alloc&) {
+        built = false;
+    }
+    if (!built) {
+        ShowError(torvane::texts::kCSpaceCreateFailed);
+        scene->ReleaseRenderScene(&rs);
+        return -1;
+    }
+    if (counters_ != nullptr) {
+        counters_->Triangles.store(triangles);
+        counters_->SpaceSeconds.store(SecondsSince(spaceStart));
+    }
+
+    _RENDER_CONTEXT context = {&space, &rs, &settings_};
+    const int32_t status = ShadeBlocks(&context, manager, Render_Camera_Rect_f64);
+
+    ZK_CSpace_Release_f64(&space);
+    scene->ReleaseRenderScene(&rs);
+    return status;
+}
+
+void TRenderer_01::SkipBlocks(_I_RENDER_MANAGER* manager) {
+    // Every block counts as handled (skipped), none as shaded.
+    uint32_t gridWidth = 0, gridHeight = 0;
+    ZK_MSampler_GetSamplersSize(target_->GetRenderBuffer(), &gridWidth, &gridHeight);
+    const uint32_t count = ((gridWidth + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE) *
+                           ((gridHeight + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE);
+    if (counters_ != nullptr) {
+        counters_->BlockCount.store(count);
+        counters_->BlocksDone.store(count);
+    }
+    SetProgressPer1000(1000);
+    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(settings_.Width),
+                       static_cast<int32_t>(settings_.Height)};
+    manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
 }
 
 int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out) {

@@ -6,12 +6,15 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "foundation/zk_check.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
+#include "texts/ui_texts.h"
 
 namespace {
 
@@ -22,11 +25,17 @@ struct TShadeEnd {
     std::mutex Mutex;
     std::condition_variable Signal;
     bool Ended = false;
-    uint32_t ActiveWorkers = 0;
+    // Workers still running, plus one for the thread that starts them while
+    // it is starting them: the count cannot reach 0 before every worker
+    // that will run has been counted.
+    uint32_t ActiveWorkers = 1;
 
-    void Notify() {
+    // One worker (or the starter) is done; the last one wakes the poll loop.
+    void Leave() {
         {
             std::lock_guard<std::mutex> lock(Mutex);
+            TORVANE_DCHECK(ActiveWorkers > 0);
+            if (--ActiveWorkers != 0) return;
             Ended = true;
         }
         Signal.notify_all();
@@ -42,48 +51,58 @@ struct TWorkerShare {
 void WorkerMain(void* argument) {
     TWorkerShare& share = *static_cast<TWorkerShare*>(argument);
     __Render_Block(&share.Job);
-    bool last;
-    {
-        std::lock_guard<std::mutex> lock(share.End.Mutex);
-        last = --share.End.ActiveWorkers == 0;
-    }
-    if (last) share.End.Notify();
+    share.End.Leave();
 }
 
 } // namespace
 
 TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight)
-    : BlockSize(blockSize == 0 ? 1 : blockSize), GridWidth(gridWidth), GridHeight(gridHeight) {
-    const uint32_t columns = GridWidth / BlockSize + (GridWidth % BlockSize != 0 ? 1 : 0);
-    const uint32_t rows = GridHeight / BlockSize + (GridHeight % BlockSize != 0 ? 1 : 0);
-    Blocks.reserve(static_cast<size_t>(columns) * rows);
+    : blockSize_(blockSize == 0 ? 1 : blockSize), gridWidth_(gridWidth), gridHeight_(gridHeight) {
+    const uint32_t columns = gridWidth_ / blockSize_ + (gridWidth_ % blockSize_ != 0 ? 1 : 0);
+    const uint32_t rows = gridHeight_ / blockSize_ + (gridHeight_ % blockSize_ != 0 ? 1 : 0);
+    blocks_.reserve(static_cast<size_t>(columns) * rows);
     for (uint32_t i = 0; i < rows; ++i) {
         for (uint32_t j = 0; j < columns; ++j) {
             _ZK_LRECT r;
-            r.Left = static_cast<int32_t>(j * BlockSize);
-            r.Top = static_cast<int32_t>(i * BlockSize);
-            r.Right = static_cast<int32_t>(std::min((j + 1) * BlockSize, GridWidth));
-            r.Bottom = static_cast<int32_t>(std::min((i + 1) * BlockSize, GridHeight));
-            Blocks.push_back(r);
+            r.Left = static_cast<int32_t>(j * blockSize_);
+            r.Top = static_cast<int32_t>(i * blockSize_);
+            r.Right = static_cast<int32_t>(std::min((j + 1) * blockSize_, gridWidth_));
+            r.Bottom = static_cast<int32_t>(std::min((i + 1) * blockSize_, gridHeight_));
+            TORVANE_DCHECK(r.Left < r.Right && r.Top < r.Bottom);
+            blocks_.push_back(r);
         }
     }
-    DoneFlags.reset(new std::atomic<uint32_t>[Blocks.size()]);
-    for (size_t i = 0; i < Blocks.size(); ++i) DoneFlags[i].store(0, std::memory_order_relaxed);
+    // The blocks tile the grid exactly: the last one ends at its corner.
+    TORVANE_DCHECK(blocks_.empty() ||
+                   (static_cast<uint32_t>(blocks_.back().Right) == gridWidth_ &&
+                    static_cast<uint32_t>(blocks_.back().Bottom) == gridHeight_));
+    doneFlags_.reset(new std::atomic<uint32_t>[blocks_.size()]);
+    for (size_t i = 0; i < blocks_.size(); ++i) doneFlags_[i].store(0, std::memory_order_relaxed);
+}
+
+const _ZK_LRECT& TBlockManager::GetBlock(uint32_t i) const {
+    TORVANE_DCHECK(i < blocks_.size());
+    return blocks_[i];
 }
 
 uint32_t TBlockManager::TakeNextBlock() {
     const uint32_t count = GetBlockCount();
     // Stop counting at the end so that late callers cannot wrap the index.
-    uint32_t next = NextIndex.load(std::memory_order_relaxed);
+    uint32_t next = nextIndex_.load(std::memory_order_relaxed);
     while (next < count &&
-           !NextIndex.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {}
+           !nextIndex_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {}
+    TORVANE_DCHECK(next <= count);
     return next;
 }
 
 uint32_t TBlockManager::MarkBlockDone(uint32_t i) {
     if (i >= GetBlockCount()) return GetDoneCount();
-    if (DoneFlags[i].exchange(1, std::memory_order_acq_rel) != 0) return GetDoneCount();
-    return DoneCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+    // A block is marked only after it was handed out.
+    TORVANE_DCHECK(i < nextIndex_.load(std::memory_order_relaxed));
+    if (doneFlags_[i].exchange(1, std::memory_order_acq_rel) != 0) return GetDoneCount();
+    const uint32_t done = doneCount_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    TORVANE_DCHECK(done <= GetBlockCount());
+    return done;
 }
 
 void __Render_Block(void* argument) {
@@ -93,32 +112,36 @@ void __Render_Block(void* argument) {
     for (;;) {
         const uint32_t i = blocks.TakeNextBlock();
         if (i >= count) return;
-        // The result is not examined: a block skipped after a cancellation
-        // counts as handled.
-        job.ShadeBlock(job.Renderer, job.Context, job.Manager, job.Target, job.Settings,
-                       &blocks.GetBlock(i));
-        job.Renderer->__ReportBlocksDone(blocks.MarkBlockDone(i), count);
+        // A block skipped after a cancellation counts as handled; one that
+        // failed is reported and fails the render at its end.
+        const int32_t status = job.ShadeBlock(job.Renderer, job.Context, job.Manager, job.Target,
+                                              job.Settings, &blocks.GetBlock(i));
+        job.Renderer->ReportBlock(status, blocks.MarkBlockDone(i), count);
     }
 }
 
-void TRenderer_01::__ReportBlocksDone(uint32_t done, uint32_t count) {
+void TRenderer_01::ReportBlock(int32_t status, uint32_t done, uint32_t count) {
+    if (status == -1) blockFailed_.store(true, std::memory_order_relaxed);
     if (count == 0) return;
     SetProgressPer1000(static_cast<uint32_t>(static_cast<uint64_t>(done) * 1000u / count));
-    if (Counters != nullptr) RenderCounter_StoreMax(Counters->BlocksDone, done);
+    if (counters_ != nullptr) {
+        torvane::render::StoreMax(counters_->BlocksDone, done);
+        if (status == 0) counters_->BlocksShaded.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 TRenderThread::TRenderThread(FUNCTION function, void* argument)
-    : Thread([function, argument] {
+    : thread_([function, argument] {
           if (function != nullptr) function(argument);
       }) {}
 
 void TRenderThread::Join() {
-    if (Thread.joinable()) Thread.join();
+    if (thread_.joinable()) thread_.join();
 }
 
-int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* manager,
-                                    RENDER_BLOCK_FN shade) {
-    HZK_MSAMPLER sampler = Target != nullptr ? Target->GetRenderBuffer() : nullptr;
+int32_t TRenderer_01::ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* manager,
+                                  RENDER_BLOCK_FN shade) {
+    HZK_MSAMPLER sampler = target_ != nullptr ? target_->GetRenderBuffer() : nullptr;
     if (sampler == nullptr || manager == nullptr || shade == nullptr) return -1;
     uint32_t gridWidth = 0, gridHeight = 0;
     ZK_MSampler_GetSamplersSize(sampler, &gridWidth, &gridHeight);
@@ -126,22 +149,23 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
     std::unique_ptr<TBlockManager> blocks;
     std::unique_ptr<TWorkerShare> share;
     std::vector<std::unique_ptr<TRenderThread>> threads;
-    const uint32_t wanted = TPlatform::Get().System_GetProcessorCount();
+    const uint32_t wanted = std::max(TPlatform::Get().System_GetProcessorCount(), 1u);
     try {
         blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight);
         share = std::make_unique<TWorkerShare>();
-        threads.reserve(std::max(wanted, 1u));
+        threads.reserve(wanted);
     } catch (const std::bad_alloc&) {
+        TPlatform::Get().Message_Show(torvane::texts::kRenderOutOfMemory, std::string(),
+                                      TMessageKind::Error);
         return -1;
     }
     const uint32_t count = blocks->GetBlockCount();
-    share->Job = {blocks.get(), this, context, manager, Target, &Settings, shade};
-    if (Counters != nullptr) Counters->BlockCount.store(count);
+    share->Job = {blocks.get(), this, context, manager, target_, &settings_, shade};
+    blockFailed_.store(false, std::memory_order_relaxed);
+    if (counters_ != nullptr) counters_->BlockCount.store(count);
 
     const auto start = std::chrono::steady_clock::now();
-    // Each worker is counted before it starts, so the last one to leave sees
-    // the true number of workers.
-    for (uint32_t i = 0; i < std::max(wanted, 1u); ++i) {
+    for (uint32_t i = 0; i < wanted; ++i) {
         {
             std::lock_guard<std::mutex> lock(share->End.Mutex);
             ++share->End.ActiveWorkers;
@@ -154,7 +178,8 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
             break;
         }
     }
-    if (Counters != nullptr) Counters->Threads.store(static_cast<uint32_t>(threads.size()));
+    share->End.Leave(); // every worker that runs is counted now
+    if (counters_ != nullptr) counters_->Threads.store(static_cast<uint32_t>(threads.size()));
 
     if (threads.empty()) {
         // Not even one thread could start: shade on this thread instead.
@@ -175,14 +200,21 @@ int32_t TRenderer_01::__ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER*
     }
     for (auto& t : threads) t->Join();
     threads.clear();
-    if (Counters != nullptr) {
-        Counters->ShadeSeconds.store(
+    // Every block was handed out and handled before the workers left.
+    TORVANE_DCHECK(blocks->GetDoneCount() == count);
+    if (counters_ != nullptr) {
+        counters_->ShadeSeconds.store(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     blocks.reset();
 
-    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(Settings.Width),
-                       static_cast<int32_t>(Settings.Height)};
+    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(settings_.Width),
+                       static_cast<int32_t>(settings_.Height)};
     manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
+    if (blockFailed_.load(std::memory_order_relaxed)) {
+        TPlatform::Get().Message_Show(torvane::texts::kRenderOutOfMemory, std::string(),
+                                      TMessageKind::Error);
+        return -1;
+    }
     return 0;
 }

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "foundation/zk_types.h"
-#include "render/i_camera.h"
+#include "render/render_interfaces.h"
 
 class TViewport3D;
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/zk_nothrow.h"
 #include "foundation/zk_types.h"
 #include "render/zk_mesh.h"
 #include "scene/object3d.h"
@@ -104,16 +105,8 @@ HZK_MESH__* CreateMeshFromParts(const TMeshParts& parts);
 void TransformPoints(std::vector<_ZK_VEC3D_F32>& points, const _ZK_MAT4X4_F32& m);
 void TransformNormals(std::vector<_ZK_VEC3D_F32>& normals, const _ZK_MAT4X4_F32& m);
 
-// Runs build, a callable returning HZK_MESH__* or TGDIGeometry*, and gives
-// null when it throws std::bad_alloc (scratch arrays are vectors).
-template <class F>
-auto NullOnBadAlloc(F&& build) noexcept -> decltype(build()) {
-    try {
-        return build();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
+// Builders return null when memory runs out (foundation/zk_nothrow.h).
+using torvane::NullOnBadAlloc;
 
 // The points of a ring of n steps by repeated rotation: point k is
 // (radius, 0) turned counter-clockwise k times by 2 pi / n, in single

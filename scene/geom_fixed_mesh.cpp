@@ -20,19 +20,26 @@ std::vector<_ZK_VEC3D_F32> ReadVerts(HZK_MESH_VF sub) {
     return verts;
 }
 
-// Transforms a sub-mesh's vertices in place: as points, or as directions.
+// Transforms a sub-mesh's vertices in place, as points or as directions, a
+// chunk at a time (no copy of the whole list).
 bool TransformSubMesh(HZK_MESH_VF sub, const _ZK_MAT4X4_F32& m, bool points) {
-    std::vector<_ZK_VEC3D_F32> verts = ReadVerts(sub);
-    if (verts.empty()) return false;
-    for (_ZK_VEC3D_F32& v : verts) {
-        if (points) {
-            hx3d::HX3DVec3TransformCoord4x4_f32(&v, &v, &m);
-        } else {
-            hx3d::HX3DVec3TransformNormal4x4_f32(&v, &v, &m);
+    const uint32_t n = ZK_Mesh_VF_GetNumVerts(sub);
+    if (n == 0 || n == ZK_MESH_INVALID_COUNT) return false;
+    constexpr uint32_t kChunk = 4096;
+    _ZK_VEC3D_F32 verts[kChunk];
+    for (uint32_t first = 0; first < n; first += kChunk) {
+        const uint32_t count = std::min(kChunk, n - first);
+        if (ZK_Mesh_VF_GetVerts(sub, verts, first, count) != ZK_MESH_OK) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (points) {
+                hx3d::HX3DVec3TransformCoord4x4_f32(&verts[i], &verts[i], &m);
+            } else {
+                hx3d::HX3DVec3TransformNormal4x4_f32(&verts[i], &verts[i], &m);
+            }
         }
+        if (ZK_Mesh_VF_SetVerts(sub, verts, first, count) != ZK_MESH_OK) return false;
     }
-    return ZK_Mesh_VF_SetVerts(sub, verts.data(), 0, static_cast<uint32_t>(verts.size())) ==
-           ZK_MESH_OK;
+    return true;
 }
 
 bool InRange(int32_t index, uint32_t n) {
@@ -41,26 +48,29 @@ bool InRange(int32_t index, uint32_t n) {
 
 } // namespace
 
-TGeomFixedMesh::TGeomFixedMesh() : Mesh(nullptr) {}
+TGeomFixedMesh::TGeomFixedMesh() = default;
 
-TGeomFixedMesh::~TGeomFixedMesh() {
-    if (Mesh != nullptr) ZK_Mesh_Release(Mesh);
-}
+TGeomFixedMesh::~TGeomFixedMesh() = default;
 
 int32_t TGeomFixedMesh::SetMesh(HZK_MESH__* src) {
     HZK_MESH__* copy = nullptr;
     const int32_t status = ZK_Mesh_CreateAttachedMeshs(&copy, &src, 1, 0);
     if (status != ZK_MESH_OK) return status;
-    if (Mesh != nullptr) ZK_Mesh_Release(Mesh);
-    Mesh = copy;
+    std::shared_ptr<HZK_MESH__> shared;
+    try {
+        shared.reset(copy, ZK_Mesh_Release);
+    } catch (const std::bad_alloc&) {
+        return ZK_MESH_E_ALLOC; // the deleter has released the copy
+    }
+    mesh_ = std::move(shared);
     __UpdateCurrentMeshID();
     return status;
 }
 
 TGDIGeometry* TGeomFixedMesh::CreateDrawGeometry() const {
-    if (Mesh == nullptr) return nullptr;
+    if (!mesh_) return nullptr;
     return NullOnBadAlloc([&]() -> TGDIGeometry* {
-        HZK_MESH_VF pos = ZK_Mesh_GetSubMeshPos(Mesh);
+        HZK_MESH_VF pos = ZK_Mesh_GetSubMeshPos(mesh_.get());
         const std::vector<_ZK_VEC3D_F32> verts = ReadVerts(pos);
         const uint32_t numFaces = ZK_Mesh_VF_GetNumFaces(pos);
         std::vector<_ZK_LFACE> faces(numFaces);
@@ -83,24 +93,21 @@ TGDIGeometry* TGeomFixedMesh::CreateDrawGeometry() const {
 }
 
 HZK_MESH__* TGeomFixedMesh::CreateRenderMesh(const _ZK_MAT4X4_F32* tm) const {
-    if (Mesh == nullptr) return nullptr;
-    const _ZK_MAT4X4_F32& M = RenderMatrix(tm);
+    if (!mesh_) return nullptr;
+    return CreatePlacedMesh(mesh_.get(), RenderMatrix(tm));
+}
+
+HZK_MESH__* TGeomFixedMesh::CreatePlacedMesh(HZK_MESH__* mesh, const _ZK_MAT4X4_F32& M) {
+    if (mesh == nullptr) return nullptr;
     return NullOnBadAlloc([&]() -> HZK_MESH__* {
-        HZK_MESH__* src = Mesh;
+        HZK_MESH__* src = mesh;
         HZK_MESH__* copy = nullptr;
         if (ZK_Mesh_CreateAttachedMeshs(&copy, &src, 1, 0) != ZK_MESH_OK) return nullptr;
-        // Release the copy also when a transform throws.
-        struct TRelease {
-            HZK_MESH__*& mesh;
-            ~TRelease() {
-                if (mesh != nullptr) ZK_Mesh_Release(mesh);
-            }
-        } guard{copy};
         if (!TransformSubMesh(ZK_Mesh_GetSubMeshPos(copy), M, true) ||
-            !TransformSubMesh(ZK_Mesh_GetSubMeshNormZ(copy), M, false))
+            !TransformSubMesh(ZK_Mesh_GetSubMeshNormZ(copy), M, false)) {
+            ZK_Mesh_Release(copy);
             return nullptr;
-        HZK_MESH__* result = copy;
-        copy = nullptr;
-        return result;
+        }
+        return copy;
     });
 }

@@ -1,9 +1,14 @@
 // TGeomFixedMesh: an object that carries its own copy of a triangle mesh (an
 // imported OBJ file). It has no parameters.
+//
+// The mesh never changes once set: SetMesh replaces it by another. A render
+// may therefore share it (GetSharedMesh) and keep reading it after the
+// object has been given a new mesh or destroyed; the last owner frees it.
 #ifndef TORVANE_SCENE_GEOM_FIXED_MESH_H
 #define TORVANE_SCENE_GEOM_FIXED_MESH_H
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "scene/object3d.h"
@@ -30,7 +35,16 @@ public:
     // leaving the object unchanged.
     int32_t SetMesh(HZK_MESH__* src);
     // The object's mesh (owned by the object), or null.
-    const HZK_MESH__* GetMesh() const { return Mesh; }
+    const HZK_MESH__* GetMesh() const { return mesh_.get(); }
+    // The object's mesh, shared: it stays valid (and unchanged) for as long as
+    // the caller holds it, whatever happens to the object. Null without a
+    // mesh. Read it only (no ZK_Mesh_ setter may touch it).
+    std::shared_ptr<HZK_MESH__> GetSharedMesh() const { return mesh_; }
+
+    // A new mesh: mesh with its positions transformed by m as points and its
+    // NormZ normals as directions (not normalised), everything else copied.
+    // Null when mesh is null or memory runs out. Any thread.
+    static HZK_MESH__* CreatePlacedMesh(HZK_MESH__* mesh, const _ZK_MAT4X4_F32& m);
 
     // No properties.
     static std::span<const torvane::scene::TPropertyDesc<TGeomFixedMesh>> PropertyTable() {
@@ -38,7 +52,7 @@ public:
     }
 
 private:
-    HZK_MESH__* Mesh;
+    std::shared_ptr<HZK_MESH__> mesh_;
 };
 
 #endif

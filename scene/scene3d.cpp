@@ -1,3 +1,5 @@
+// TScene3D: the document, its render scenes, and the frozen copies renders
+// take of it.
 #include "scene/scene3d.h"
 
 #include <new>
@@ -9,7 +11,11 @@
 #include "render/zk_mesh.h"
 #include "scene/camera.h"
 #include "scene/environment_map.h"
+#include "scene/geom_fixed_mesh.h"
 #include "scene/light_plane.h"
+
+using torvane::render::TMaterialCopies;
+using torvane::render::TRenderSnapshot;
 
 namespace {
 
@@ -21,12 +27,219 @@ constexpr uint32_t kSkyLightPasses = 200;
 // environment colour's intensity without one.
 constexpr _ZK_VEC4D_F32 kSkyColorWithImage = {1.0f, 1.0f, 1.0f, 3.5f};
 constexpr float kSkyIntensityFactor = 4.0f;
+// Room for the largest property value (a _ZK_VEC3D_F64).
+constexpr size_t kPropertyBytes = 64;
+
+bool IsIdentity(const _ZK_MAT4X4_F32& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// A copy of a light object that builds the same render light, or null for a
+// kind that cannot be copied. Copies the placement and every property.
+std::unique_ptr<TLight_Object> CopyLightObject(const TLight_Object& light) {
+    const auto* plane = dynamic_cast<const TLightPlane*>(&light);
+    if (plane == nullptr) return nullptr;
+    auto copy = std::make_unique<TLightPlane>(plane->GetWidth(), plane->GetLength());
+    _ZK_VEC3D_F32 v;
+    copy->SetPos(plane->GetPos(&v));
+    copy->SetRot(plane->GetRot(&v));
+    copy->SetScl(plane->GetScl(&v));
+    alignas(8) unsigned char value[kPropertyBytes];
+    for (unsigned int i = 0; i < plane->Property_GetNumProperties(); ++i) {
+        if (plane->Property_GetValue(i, value) != nullptr) copy->Property_SetValue(i, value);
+    }
+    return copy;
+}
+
+// Everything a render scene is built from, captured from a scene on its own
+// thread, and the build itself, which may run later on another thread: it
+// reads nothing of the scene.
+class TRenderSceneSource {
+public:
+    TRenderSceneSource() = default;
+    ~TRenderSceneSource() {
+        for (TMeshSource& m : meshes_)
+            if (m.Built != nullptr) ZK_Mesh_Release(m.Built);
+        for (TLightSource& l : lights_)
+            if (l.Built != nullptr) ZK_Light_Release(l.Built);
+    }
+    TRenderSceneSource(const TRenderSceneSource&) = delete;
+    TRenderSceneSource& operator=(const TRenderSceneSource&) = delete;
+
+    // Captures scene. shareMeshes: imported meshes are shared (placed at
+    // Build); otherwise every shape is built in world space here. copies
+    // null: the materials are borrowed. Throws std::bad_alloc.
+    void Capture(const TScene3D& scene, bool shareMeshes, TMaterialCopies* copies) {
+        scene.GetEnvironmentColor(&environmentColor_);
+        skyLightQuality_ = scene.GetSkyLightQuality();
+        for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
+            const TObject3D* object = scene.GetObject3Ds(i);
+            if (object->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY) {
+                // Objects whose mesh cannot be built (a fixed mesh without a
+                // mesh, a shape beyond the size limits) are left out, and
+                // every other mesh keeps its own object's material.
+                meshes_.reserve(meshes_.size() + 1);
+                TMeshSource m;
+                const auto* fixed = dynamic_cast<const TGeomFixedMesh*>(object);
+                if (shareMeshes && fixed != nullptr) {
+                    m.Shared = fixed->GetSharedMesh();
+                    if (!m.Shared) continue;
+                    fixed->GetTransform(&m.Transform);
+                    m.Place = !IsIdentity(m.Transform);
+                } else {
+                    m.Built = object->CreateRenderMesh(nullptr);
+                    if (m.Built == nullptr) continue;
+                }
+                meshes_.push_back(std::move(m));
+                const _I_MATERIAL* material = scene.GetMaterials(i);
+                meshes_.back().Material = copies != nullptr ? copies->Copy(material) : material;
+            } else if (object->GetObject3DClassType() == OBJ3D_CLASS_LIGHT) {
+                ++numLightObjects_;
+                const auto* light = dynamic_cast<const TLight_Object*>(object);
+                if (light == nullptr || light->GetEnabled() == 0) continue;
+                lights_.reserve(lights_.size() + 1);
+                TLightSource l;
+                l.Copy = CopyLightObject(*light);
+                // A light that cannot be built (over its budget, out of
+                // memory) is left out.
+                if (!l.Copy && (l.Built = light->CreateRenderLight()) == nullptr) continue;
+                lights_.push_back(std::move(l));
+            }
+        }
+        camera_ = std::make_unique<TViewport3DRenderCamera>(
+            scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex()));
+    }
+
+    // Fills rs (once): meshes in scene order, the sky light first (unless its
+    // quality is 0), then the enabled lights, the camera and the environment
+    // image from textureFolder. shared (may be null) receives, per mesh entry,
+    // whether the entry's mesh is shared (not owned by the record). 0, or -1
+    // with an empty record when memory runs out.
+    int32_t Build(_RENDER_SCENE* rs, const std::filesystem::path& textureFolder,
+                  std::vector<bool>* shared) {
+        *rs = _RENDER_SCENE{};
+        rs->EnvironmentColor = environmentColor_;
+        rs->EnvironmentMap = Environment_Load(textureFolder);
+        try {
+            if (shared != nullptr) shared->assign(meshes_.size(), false);
+            if (!meshes_.empty()) {
+                rs->Meshes = static_cast<_RENDER_SCENE_MESH*>(
+                    ZK_CAlloc(meshes_.size(), sizeof(_RENDER_SCENE_MESH)));
+                if (rs->Meshes == nullptr) throw std::bad_alloc();
+            }
+            for (TMeshSource& m : meshes_) {
+                HZK_MESH__* mesh = std::exchange(m.Built, nullptr);
+                bool isShared = false;
+                if (mesh == nullptr && m.Shared) {
+                    // An imported mesh: used as it is where it stands at the
+                    // origin unturned, else moved to world space once.
+                    isShared = !m.Place;
+                    mesh = isShared ? m.Shared.get()
+                                    : TGeomFixedMesh::CreatePlacedMesh(m.Shared.get(), m.Transform);
+                    if (mesh == nullptr) throw std::bad_alloc();
+                }
+                if (mesh == nullptr) continue;
+                if (shared != nullptr) (*shared)[rs->NumMeshes] = isShared;
+                rs->Meshes[rs->NumMeshes++] = {mesh, m.Material};
+            }
+
+            // Lights: room for every light object plus two; the sky light first.
+            rs->Lights = static_cast<_RENDER_SCENE_LIGHT*>(
+                ZK_CAlloc(numLightObjects_ + 2, sizeof(_RENDER_SCENE_LIGHT)));
+            if (rs->Lights == nullptr) throw std::bad_alloc();
+            if (skyLightQuality_ != 0) {
+                _RENDER_SCENE_LIGHT& sky = rs->Lights[0];
+                if (ZK_Light_CreateSkyLight(&sky.Light, kSkyLightPatterns, skyLightQuality_,
+                                            kSkyLightPasses) != 0) {
+                    throw std::bad_alloc();
+                }
+                sky.FromObject = 0;
+                rs->NumLights = 1;
+                _ZK_VEC4D_F32 color = kSkyColorWithImage;
+                if (rs->EnvironmentMap == nullptr) {
+                    color = environmentColor_;
+                    color.w *= kSkyIntensityFactor;
+                }
+                ZK_Light_SetColor(sky.Light, &color);
+            }
+            for (TLightSource& l : lights_) {
+                const HZK_LIGHT h =
+                    l.Copy ? l.Copy->CreateRenderLight() : std::exchange(l.Built, nullptr);
+                if (h == nullptr) continue;
+                rs->Lights[rs->NumLights++] = {h, 1};
+            }
+            rs->Camera = camera_.release();
+        } catch (const std::bad_alloc&) {
+            torvane::render::ReleaseRenderSceneRecord(rs, shared);
+            return -1;
+        }
+        return 0;
+    }
+
+private:
+    // One geometry object: a mesh built in world space at capture, or an
+    // imported mesh shared with its object together with its transform.
+    struct TMeshSource {
+        HZK_MESH__* Built = nullptr;
+        std::shared_ptr<HZK_MESH__> Shared;
+        _ZK_MAT4X4_F32 Transform;
+        bool Place = false; // Shared needs its transform applied
+        const _I_MATERIAL* Material = nullptr;
+    };
+    // One enabled light object: a copy that builds its light, or the light
+    // built at capture for a kind that cannot be copied.
+    struct TLightSource {
+        std::unique_ptr<TLight_Object> Copy;
+        HZK_LIGHT Built = nullptr;
+    };
+
+    _ZK_VEC4D_F32 environmentColor_ = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t skyLightQuality_ = 0;
+    uint32_t numLightObjects_ = 0;
+    std::vector<TMeshSource> meshes_;
+    std::vector<TLightSource> lights_;
+    std::unique_ptr<TViewport3DRenderCamera> camera_;
+};
+
+// The frozen copy of a TScene3D for one render.
+class TScene3DSnapshot final : public TRenderSnapshot {
+public:
+    explicit TScene3DSnapshot(std::filesystem::path textureFolder)
+        : textureFolder_(std::move(textureFolder)) {}
+
+    void Capture(const TScene3D& scene) { source_.Capture(scene, true, &materials_); }
+
+    int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
+        if (rs == nullptr) return -1;
+        if (built_) {
+            *rs = _RENDER_SCENE{};
+            return -1;
+        }
+        built_ = true;
+        return source_.Build(rs, textureFolder_, &shared_);
+    }
+
+    int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
+        if (rs != nullptr) torvane::render::ReleaseRenderSceneRecord(rs, &shared_);
+        return 0;
+    }
+
+private:
+    std::filesystem::path textureFolder_;
+    TMaterialCopies materials_; // named by the source's meshes: destroyed last
+    TRenderSceneSource source_;
+    std::vector<bool> shared_;
+    bool built_ = false;
+};
 
 } // namespace
 
 TScene3D::TScene3D() {
-    Viewports.push_back(std::make_unique<TViewport3D>());
-    Viewports.back()->View_SetType(VIEW3D_PERSPECTIVE);
+    viewports_.push_back(std::make_unique<TViewport3D>());
+    viewports_.back()->View_SetType(VIEW3D_PERSPECTIVE);
 }
 
 TScene3D::~TScene3D() = default;
@@ -35,165 +248,119 @@ int TScene3D::PushBackObject3D(TObject3D* object) {
     if (object == nullptr) return -1;
     try {
         auto material = std::make_unique<TMaterial>();
-        Objects.reserve(Objects.size() + 1);
-        Materials.reserve(Materials.size() + 1);
+        objects_.reserve(objects_.size() + 1);
+        materials_.reserve(materials_.size() + 1);
         // Nothing below throws: both arrays grow together.
-        Objects.emplace_back(object);
-        Materials.push_back(std::move(material));
+        objects_.emplace_back(object);
+        materials_.push_back(std::move(material));
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    return static_cast<int>(Objects.size()) - 1;
+    return static_cast<int>(objects_.size()) - 1;
 }
 
 TObject3D* TScene3D::PopBackObject3D() {
-    if (Objects.empty()) return nullptr;
-    TObject3D* object = Objects.back().release();
-    Objects.pop_back();
-    Materials.pop_back();
-    SelectedIndex = -1;
+    if (objects_.empty()) return nullptr;
+    TObject3D* object = objects_.back().release();
+    objects_.pop_back();
+    materials_.pop_back();
+    selectedIndex_ = -1;
     return object;
 }
 
 int TScene3D::_DeleteSelection() {
-    if (SelectedIndex == -1) return static_cast<int>(Objects.size());
-    if (SelectedIndex >= 0 && static_cast<size_t>(SelectedIndex) < Objects.size()) {
-        Objects.erase(Objects.begin() + SelectedIndex);
-        Materials.erase(Materials.begin() + SelectedIndex);
+    if (selectedIndex_ == -1) return static_cast<int>(objects_.size());
+    if (selectedIndex_ >= 0 && static_cast<size_t>(selectedIndex_) < objects_.size()) {
+        objects_.erase(objects_.begin() + selectedIndex_);
+        materials_.erase(materials_.begin() + selectedIndex_);
     }
-    SelectedIndex = -1;
-    return static_cast<int>(Objects.size());
+    selectedIndex_ = -1;
+    return static_cast<int>(objects_.size());
 }
 
 int TScene3D::_SetSelectedIndex(int i) {
-    if (i < static_cast<int>(Objects.size())) SelectedIndex = i < -1 ? -1 : i;
-    return SelectedIndex;
+    if (i < static_cast<int>(objects_.size())) selectedIndex_ = i < -1 ? -1 : i;
+    return selectedIndex_;
 }
 
 TObject3D* TScene3D::GetObject3Ds(unsigned int i) const {
-    return i < Objects.size() ? Objects[i].get() : nullptr;
+    return i < objects_.size() ? objects_[i].get() : nullptr;
 }
 
 TMaterial* TScene3D::GetMaterials(unsigned int i) const {
-    return i < Materials.size() ? Materials[i].get() : nullptr;
+    return i < materials_.size() ? materials_[i].get() : nullptr;
 }
 
 unsigned int TScene3D::GetNumGeometrys() const {
     unsigned int n = 0;
-    for (const auto& o : Objects) n += o->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY;
+    for (const auto& o : objects_) n += o->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY;
     return n;
 }
 
 unsigned int TScene3D::GetNumLights() const {
     unsigned int n = 0;
-    for (const auto& o : Objects) n += o->GetObject3DClassType() == OBJ3D_CLASS_LIGHT;
+    for (const auto& o : objects_) n += o->GetObject3DClassType() == OBJ3D_CLASS_LIGHT;
     return n;
 }
 
 _ZK_VEC4D_F32* TScene3D::GetEnvironmentColor(_ZK_VEC4D_F32* out) const {
-    if (out != nullptr) *out = EnvironmentColor;
+    if (out != nullptr) *out = environmentColor_;
     return out;
 }
 
 void TScene3D::SetEnvironmentColor(const _ZK_VEC4D_F32* color) {
-    if (color != nullptr) EnvironmentColor = *color;
+    if (color != nullptr) environmentColor_ = *color;
 }
 
 uint32_t TScene3D::SetSkyLightQuality(uint32_t q) {
-    SkyLightQuality = q < kMaxSkyLightQuality ? q : kMaxSkyLightQuality;
-    return SkyLightQuality;
+    skyLightQuality_ = q < kMaxSkyLightQuality ? q : kMaxSkyLightQuality;
+    return skyLightQuality_;
 }
 
 TViewport3D* TScene3D::VP3D_GetViewport(unsigned int i) const {
-    return i < Viewports.size() ? Viewports[i].get() : nullptr;
+    return i < viewports_.size() ? viewports_[i].get() : nullptr;
 }
 
 uint32_t TScene3D::VP3D_SetRenderViewportIndex(uint32_t i) {
-    if (i < Viewports.size()) RenderViewportIndex = i;
-    return RenderViewportIndex;
+    if (i < viewports_.size()) renderViewportIndex_ = i;
+    return renderViewportIndex_;
 }
 
 int32_t TScene3D::CreateRenderScene(_RENDER_SCENE* rs) {
-    return __CreateRenderScene(rs, Environment_GetTextureFolder());
+    return CreateRenderSceneFrom(rs, Environment_GetTextureFolder());
 }
 
-int32_t TScene3D::__CreateRenderScene(_RENDER_SCENE* rs,
-                                      const std::filesystem::path& textureFolder) {
+int32_t TScene3D::CreateRenderSceneFrom(_RENDER_SCENE* rs,
+                                        const std::filesystem::path& textureFolder) {
     if (rs == nullptr) return -1;
     *rs = _RENDER_SCENE{};
-    rs->EnvironmentColor = EnvironmentColor;
-    rs->EnvironmentMap = Environment_Load(textureFolder);
-
     try {
-        // Meshes: objects whose mesh cannot be built (a fixed mesh without a
-        // mesh, a shape beyond the size limits) are left out, and every
-        // other mesh keeps its own object's material.
-        const unsigned int numGeometry = GetNumGeometrys();
-        if (numGeometry > 0) {
-            rs->Meshes = static_cast<_RENDER_SCENE_MESH*>(
-                ZK_CAlloc(numGeometry, sizeof(_RENDER_SCENE_MESH)));
-            if (rs->Meshes == nullptr) throw std::bad_alloc();
-        }
-        for (size_t i = 0; i < Objects.size(); ++i) {
-            if (Objects[i]->GetObject3DClassType() != OBJ3D_CLASS_GEOMETRY) continue;
-            HZK_MESH__* mesh = Objects[i]->CreateRenderMesh(nullptr);
-            if (mesh == nullptr) continue;
-            rs->Meshes[rs->NumMeshes++] = {mesh, Materials[i].get()};
-        }
-
-        // Lights: room for every light object plus two; the sky light first.
-        const unsigned int numLights = GetNumLights();
-        rs->Lights = static_cast<_RENDER_SCENE_LIGHT*>(
-            ZK_CAlloc(numLights + 2, sizeof(_RENDER_SCENE_LIGHT)));
-        if (rs->Lights == nullptr) throw std::bad_alloc();
-        if (SkyLightQuality != 0) {
-            _RENDER_SCENE_LIGHT& sky = rs->Lights[0];
-            if (ZK_Light_CreateSkyLight(&sky.Light, kSkyLightPatterns, SkyLightQuality,
-                                        kSkyLightPasses) != 0) {
-                throw std::bad_alloc();
-            }
-            sky.FromObject = 0;
-            rs->NumLights = 1;
-            _ZK_VEC4D_F32 color = kSkyColorWithImage;
-            if (rs->EnvironmentMap == nullptr) {
-                color = EnvironmentColor;
-                color.w *= kSkyIntensityFactor;
-            }
-            ZK_Light_SetColor(sky.Light, &color);
-        }
-        for (const auto& object : Objects) {
-            if (object->GetObject3DClassType() != OBJ3D_CLASS_LIGHT) continue;
-            const auto* light = dynamic_cast<const TLight_Object*>(object.get());
-            if (light == nullptr || light->GetEnabled() == 0) continue;
-            // A light that cannot be built (over its budget, out of memory)
-            // is left out.
-            const HZK_LIGHT h = light->CreateRenderLight();
-            if (h == nullptr) continue;
-            rs->Lights[rs->NumLights++] = {h, 1};
-        }
-
-        rs->Camera = new TViewport3DRenderCamera(VP3D_GetViewport(RenderViewportIndex));
+        TRenderSceneSource source;
+        source.Capture(*this, false, nullptr);
+        return source.Build(rs, textureFolder, nullptr);
     } catch (const std::bad_alloc&) {
-        ReleaseRenderScene(rs);
         return -1;
     }
-    return 0;
 }
 
 int32_t TScene3D::ReleaseRenderScene(_RENDER_SCENE* rs) {
     if (rs == nullptr) return -1;
-    // The materials are the scene's own: only the meshes go.
-    for (uint32_t i = 0; i < rs->NumMeshes; ++i) ZK_Mesh_Release(rs->Meshes[i].Mesh);
-    ZK_MFree(rs->Meshes);
-    rs->Meshes = nullptr;
-    rs->NumMeshes = 0;
-    for (uint32_t i = 0; i < rs->NumLights; ++i) ZK_Light_Release(rs->Lights[i].Light);
-    ZK_MFree(rs->Lights);
-    rs->Lights = nullptr;
-    rs->NumLights = 0;
-    if (rs->EnvironmentMap != nullptr) ZK_Bitmap_Release(rs->EnvironmentMap);
-    rs->EnvironmentMap = nullptr;
-    delete rs->Camera;
-    rs->Camera = nullptr;
+    // The materials are the scene's own: they stay.
+    torvane::render::ReleaseRenderSceneRecord(rs);
     return 0;
+}
+
+std::unique_ptr<TRenderSnapshot> TScene3D::TakeRenderSnapshot() {
+    return TakeRenderSnapshotFrom(Environment_GetTextureFolder());
+}
+
+std::unique_ptr<TRenderSnapshot>
+TScene3D::TakeRenderSnapshotFrom(const std::filesystem::path& textureFolder) {
+    try {
+        auto snapshot = std::make_unique<TScene3DSnapshot>(textureFolder);
+        snapshot->Capture(*this);
+        return snapshot;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

@@ -9,8 +9,9 @@
 //
 // Threads: one thread at a time (the user-interface thread). A render scene
 // borrows the scene's materials: until it is released, the materials and
-// their maps must not change (the render manager renders from a frozen copy,
-// render/render_snapshot.h, so the user interface stays free to edit).
+// their maps must not change. The render manager therefore renders from a
+// frozen copy (TakeRenderSnapshot, render/render_snapshot.h), so the user
+// interface stays free to edit, and even to delete the scene, meanwhile.
 #ifndef TORVANE_SCENE_SCENE3D_H
 #define TORVANE_SCENE_SCENE3D_H
 
@@ -23,10 +24,11 @@
 #include "render/material.h"
 #include "render/render_interfaces.h"
 #include "render/render_scene.h"
+#include "render/render_snapshot.h"
 #include "scene/object3d.h"
 #include "viewport/viewport3d.h"
 
-class TScene3D final : public _I_SCENE3D {
+class TScene3D final : public _I_SCENE3D, public torvane::render::TSnapshotSource {
 public:
     // Sample points of the sky light: the default and the largest value.
     static constexpr uint32_t kDefaultSkyLightQuality = 32;
@@ -55,12 +57,12 @@ public:
     // i below the number of objects: selects i (any i below -1 selects
     // nothing); otherwise nothing changes. Returns the selection.
     int _SetSelectedIndex(int i);
-    int _GetSelectedIndex() const { return SelectedIndex; }
+    int _GetSelectedIndex() const { return selectedIndex_; }
 
-    unsigned int GetNumObject3Ds() const { return static_cast<unsigned int>(Objects.size()); }
+    unsigned int GetNumObject3Ds() const { return static_cast<unsigned int>(objects_.size()); }
     // Object / material i, or null when i is out of range.
     TObject3D* GetObject3Ds(unsigned int i) const;
-    unsigned int GetNumMaterials() const { return static_cast<unsigned int>(Materials.size()); }
+    unsigned int GetNumMaterials() const { return static_cast<unsigned int>(materials_.size()); }
     TMaterial* GetMaterials(unsigned int i) const;
     // The numbers of geometry objects and of lights.
     unsigned int GetNumGeometrys() const;
@@ -73,18 +75,18 @@ public:
     void SetEnvironmentColor(const _ZK_VEC4D_F32* color);
     // Sample points of the sky light; 0 means no sky light. The setter
     // stores min(q, 1024) and returns it.
-    uint32_t GetSkyLightQuality() const { return SkyLightQuality; }
+    uint32_t GetSkyLightQuality() const { return skyLightQuality_; }
     uint32_t SetSkyLightQuality(uint32_t q);
 
     // ---- Viewports ----
     unsigned int VP3D_GetNumViewports() const {
-        return static_cast<unsigned int>(Viewports.size());
+        return static_cast<unsigned int>(viewports_.size());
     }
     // Viewport i, or null when i is out of range.
     TViewport3D* VP3D_GetViewport(unsigned int i) const;
     // The viewport whose camera a render uses. The setter accepts only an
     // existing viewport and returns the index in force.
-    uint32_t VP3D_GetRenderViewportIndex() const { return RenderViewportIndex; }
+    uint32_t VP3D_GetRenderViewportIndex() const { return renderViewportIndex_; }
     uint32_t VP3D_SetRenderViewportIndex(uint32_t i);
 
     // ---- Render scenes (_I_SCENE3D) ----
@@ -101,16 +103,30 @@ public:
 
     // CreateRenderScene with the environment pictures taken from folder (an
     // empty path gives no environment image).
-    int32_t __CreateRenderScene(_RENDER_SCENE* rs, const std::filesystem::path& textureFolder);
+    int32_t CreateRenderSceneFrom(_RENDER_SCENE* rs, const std::filesystem::path& textureFolder);
+
+    // ---- Frozen copies for renders (TSnapshotSource) ----
+    // A snapshot of what a render needs, taken cheaply on this thread: the
+    // materials (with their maps) and the light objects are copied, the
+    // camera is built, primitive shapes are built in world space, and the
+    // imported meshes are shared, not copied. Its CreateRenderScene (on the
+    // render thread) builds the rest: imported meshes moved to world space
+    // (a mesh whose object has the identity transform is used as it is), the
+    // environment image, the sky light and the lights. The snapshot never
+    // reaches back to this scene. Null when memory runs out.
+    std::unique_ptr<torvane::render::TRenderSnapshot> TakeRenderSnapshot() override;
+    // The same with the environment pictures taken from folder.
+    std::unique_ptr<torvane::render::TRenderSnapshot>
+    TakeRenderSnapshotFrom(const std::filesystem::path& textureFolder);
 
 private:
-    std::vector<std::unique_ptr<TObject3D>> Objects;
-    std::vector<std::unique_ptr<TMaterial>> Materials;
-    int SelectedIndex = -1;
-    _ZK_VEC4D_F32 EnvironmentColor = {0.0f, 0.0f, 0.0f, 1.0f};
-    uint32_t SkyLightQuality = kDefaultSkyLightQuality;
-    std::vector<std::unique_ptr<TViewport3D>> Viewports;
-    uint32_t RenderViewportIndex = 0;
+    std::vector<std::unique_ptr<TObject3D>> objects_;
+    std::vector<std::unique_ptr<TMaterial>> materials_;
+    int selectedIndex_ = -1;
+    _ZK_VEC4D_F32 environmentColor_ = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t skyLightQuality_ = kDefaultSkyLightQuality;
+    std::vector<std::unique_ptr<TViewport3D>> viewports_;
+    uint32_t renderViewportIndex_ = 0;
 };
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "render/zk_cspace.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
@@ -86,11 +87,11 @@ protected:
         scene_.ReleaseRenderScene(&rs);
     }
 
-    // The ray the pixel's sample was shaded with goes through image position
-    // (x - 0.5, y - 0.5) (one sample per pixel).
+    // The ray the pixel's sample was shaded with goes through the pixel's
+    // centre (x + 0.5, y + 0.5) (one sample per pixel).
     TSeen Classify(const _ZK_CSPACE_F64& space, const _I_CAMERA& camera, uint32_t x, uint32_t y) {
         _ZK_RAY3D_F64 ray;
-        camera.ViewXY_To_WorldRay3D_f64(&ray, x - 0.5, y - 0.5, kWidth, kHeight);
+        camera.ViewXY_To_WorldRay3D_f64(&ray, x + 0.5, y + 0.5, kWidth, kHeight);
         _ZK_VEC3D_F64 p;
         double d;
         const _ZK_FACE_INDEX f =

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/zk_irand.h"
+#include "render/render_snapshot.h"
 #include "render/zk_light.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/geom_plane.h"
@@ -43,7 +46,7 @@ struct TRenderSceneHolder {
     _RENDER_SCENE Rs{};
     explicit TRenderSceneHolder(TScene3D& scene, bool withTextures = false) : Scene(scene) {
         const int32_t r = withTextures ? Scene.CreateRenderScene(&Rs)
-                                       : Scene.__CreateRenderScene(&Rs, std::filesystem::path());
+                                       : Scene.CreateRenderSceneFrom(&Rs, std::filesystem::path());
         EXPECT_EQ(r, 0);
     }
     ~TRenderSceneHolder() { EXPECT_EQ(Scene.ReleaseRenderScene(&Rs), 0); }
@@ -239,7 +242,7 @@ TEST(Scene3D, EmptySceneAndRelease) {
     TScene3D scene;
     scene.SetSkyLightQuality(0);
     _RENDER_SCENE rs;
-    ASSERT_EQ(scene.__CreateRenderScene(&rs, {}), 0);
+    ASSERT_EQ(scene.CreateRenderSceneFrom(&rs, {}), 0);
     EXPECT_EQ(rs.NumMeshes, 0u);
     EXPECT_EQ(rs.NumLights, 0u);
     EXPECT_NE(rs.Lights, nullptr) << "room for two entries";
@@ -251,6 +254,194 @@ TEST(Scene3D, EmptySceneAndRelease) {
     EXPECT_EQ(rs.EnvironmentMap, nullptr);
     EXPECT_EQ(scene.CreateRenderScene(nullptr), -1);
     EXPECT_EQ(scene.ReleaseRenderScene(nullptr), -1);
+}
+
+// ---- Frozen copies for renders ----
+
+// What a render scene holds, read out so two can be compared after either is
+// gone: every mesh's positions and normals, every light's colour and points,
+// a few camera rays, each mesh's material record.
+struct TRenderSceneContent {
+    std::vector<std::vector<_ZK_VEC3D_F32>> Positions, Normals;
+    std::vector<_MATERIAL_STRUCT> Materials;
+    std::vector<uint32_t> FromObject;
+    std::vector<_ZK_VEC4D_F32> LightColors;
+    std::vector<std::vector<double>> LightPoints;
+    std::vector<_ZK_RAY3D_F64> Rays;
+    bool HasEnvironment = false;
+};
+
+std::vector<_ZK_VEC3D_F32> Verts(HZK_MESH_VF sub) {
+    std::vector<_ZK_VEC3D_F32> v(ZK_Mesh_VF_GetNumVerts(sub));
+    EXPECT_EQ(ZK_Mesh_VF_GetVerts(sub, v.data(), 0, static_cast<uint32_t>(v.size())), 0);
+    return v;
+}
+
+TRenderSceneContent ReadOut(const _RENDER_SCENE& rs) {
+    TRenderSceneContent c;
+    for (uint32_t i = 0; i < rs.NumMeshes; ++i) {
+        c.Positions.push_back(Verts(ZK_Mesh_GetSubMeshPos(rs.Meshes[i].Mesh)));
+        c.Normals.push_back(Verts(ZK_Mesh_GetSubMeshNormZ(rs.Meshes[i].Mesh)));
+        const auto* m = dynamic_cast<const TMaterial*>(rs.Meshes[i].Material);
+        EXPECT_NE(m, nullptr);
+        _MATERIAL_STRUCT record{};
+        if (m != nullptr) m->GetMaterialStruct(&record);
+        c.Materials.push_back(record);
+    }
+    for (uint32_t i = 0; i < rs.NumLights; ++i) {
+        const HZK_LIGHT h = rs.Lights[i].Light;
+        c.FromObject.push_back(rs.Lights[i].FromObject);
+        _ZK_VEC4D_F32 color;
+        c.LightColors.push_back(*ZK_Light_GetColor(h, &color));
+        const uint32_t n = ZK_Light_GetNumPatterns(h) * ZK_Light_GetNumPoints(h);
+        std::vector<double> points(static_cast<size_t>(n) * ZK_LIGHT_POINT_DOUBLES);
+        for (uint32_t p = 0; p < ZK_Light_GetNumPatterns(h); ++p)
+            ZK_Light_GetPattern(h,
+                                points.data() + static_cast<size_t>(p) * ZK_Light_GetNumPoints(h) *
+                                                    ZK_LIGHT_POINT_DOUBLES,
+                                p);
+        c.LightPoints.push_back(points);
+    }
+    for (double x : {0.0, 31.5, 64.0}) {
+        _ZK_RAY3D_F64 ray;
+        rs.Camera->ViewXY_To_WorldRay3D_f64(&ray, x, x / 2, 64, 32);
+        c.Rays.push_back(ray);
+    }
+    c.HasEnvironment = rs.EnvironmentMap != nullptr;
+    return c;
+}
+
+bool SameBytes(const void* a, const void* b, size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+void ExpectSameContent(const TRenderSceneContent& a, const TRenderSceneContent& b) {
+    ASSERT_EQ(a.Positions.size(), b.Positions.size());
+    for (size_t i = 0; i < a.Positions.size(); ++i) {
+        ASSERT_EQ(a.Positions[i].size(), b.Positions[i].size()) << "mesh " << i;
+        EXPECT_TRUE(SameBytes(a.Positions[i].data(), b.Positions[i].data(),
+                              a.Positions[i].size() * sizeof(_ZK_VEC3D_F32)))
+            << "mesh " << i;
+        ASSERT_EQ(a.Normals[i].size(), b.Normals[i].size()) << "mesh " << i;
+        EXPECT_TRUE(SameBytes(a.Normals[i].data(), b.Normals[i].data(),
+                              a.Normals[i].size() * sizeof(_ZK_VEC3D_F32)))
+            << "mesh " << i;
+        EXPECT_EQ(a.Materials[i].DiffuseColor.x, b.Materials[i].DiffuseColor.x) << "mesh " << i;
+        EXPECT_EQ(a.Materials[i].Specular_Level, b.Materials[i].Specular_Level) << "mesh " << i;
+    }
+    EXPECT_EQ(a.FromObject, b.FromObject);
+    ASSERT_EQ(a.LightPoints.size(), b.LightPoints.size());
+    for (size_t i = 0; i < a.LightPoints.size(); ++i) {
+        EXPECT_TRUE(SameBytes(&a.LightColors[i], &b.LightColors[i], sizeof(_ZK_VEC4D_F32)))
+            << "light " << i;
+        EXPECT_EQ(a.LightPoints[i], b.LightPoints[i]) << "light " << i;
+    }
+    ASSERT_EQ(a.Rays.size(), b.Rays.size());
+    for (size_t i = 0; i < a.Rays.size(); ++i)
+        EXPECT_TRUE(SameBytes(&a.Rays[i], &b.Rays[i], sizeof(_ZK_RAY3D_F64))) << "ray " << i;
+    EXPECT_EQ(a.HasEnvironment, b.HasEnvironment);
+}
+
+// A fixed mesh of a 3 x 2 grid, placed at pos.
+TGeomFixedMesh* NewFixedMesh(const _ZK_VEC3D_F32& pos) {
+    HZK_MESH__* src = nullptr;
+    EXPECT_EQ(ZK_Mesh_CreatePlane(&src, 1, 2, 6, 4, 3, 2, 0, 1), 0);
+    auto* fixed = new TGeomFixedMesh();
+    EXPECT_EQ(fixed->SetMesh(src), 0);
+    ZK_Mesh_Release(src);
+    fixed->SetPos(&pos);
+    return fixed;
+}
+
+TEST(Scene3DSnapshot, BuildsWhatTheSceneBuildsWhateverHappensToTheSceneAfterwards) {
+    // A box, a fixed mesh where it stands and a moved one, a disabled and an
+    // enabled light plane (placed and tinted), the sky; tagged materials.
+    auto scene = std::make_unique<TScene3D>();
+    scene->PushBackObject3D(NewBox());
+    scene->PushBackObject3D(NewFixedMesh({0, 0, 0}));
+    scene->PushBackObject3D(NewFixedMesh({5, -3, 2}));
+    auto* off = new TLightPlane(4, 4);
+    off->SetEnabled(0);
+    scene->PushBackObject3D(off);
+    auto* light = new TLightPlane(6, 3);
+    const _ZK_VEC3D_F32 lightPos = {1, 2, 30}, lightRot = {10, 20, 30};
+    light->SetPos(&lightPos);
+    light->SetRot(&lightRot);
+    light->SetMultiplier(2.5);
+    const _ZK_VEC3D_F64 tint = {0.9, 0.5, 0.2};
+    light->SetColor(&tint);
+    light->SetNumXSamples(3);
+    light->SetNumPatterns(5);
+    scene->PushBackObject3D(light);
+    scene->SetSkyLightQuality(16);
+    const _ZK_VEC4D_F32 env = {0.5f, 0.25f, 0.125f, 1.0f};
+    scene->SetEnvironmentColor(&env);
+    TagMaterials(*scene);
+    ZK_iRand_Initialize();
+
+    // What the scene builds itself, from a known random state.
+    ZK_iRand16_0i_a2b_f64____SetSeed(777);
+    _RENDER_SCENE direct{};
+    ASSERT_EQ(scene->CreateRenderSceneFrom(&direct, {}), 0);
+    const TRenderSceneContent expected = ReadOut(direct);
+    ASSERT_EQ(expected.Positions.size(), 3u);
+    ASSERT_EQ(expected.FromObject, (std::vector<uint32_t>{0, 1}));
+    scene->ReleaseRenderScene(&direct);
+
+    std::unique_ptr<torvane::render::TRenderSnapshot> snapshot = scene->TakeRenderSnapshotFrom({});
+    ASSERT_NE(snapshot, nullptr);
+    const HZK_MESH__* standing =
+        dynamic_cast<const TGeomFixedMesh*>(scene->GetObject3Ds(1))->GetMesh();
+    // Everything changes, then the scene goes.
+    light->SetWidth(40);
+    light->SetMultiplier(9);
+    const _ZK_VEC3D_F32 elsewhere = {-50, 0, 0};
+    scene->GetObject3Ds(0)->SetPos(&elsewhere);
+    scene->SetSkyLightQuality(3);
+    const _ZK_VEC4D_F32 dark = {0, 0, 0, 1};
+    scene->SetEnvironmentColor(&dark);
+    _MATERIAL_STRUCT m;
+    scene->GetMaterials(0)->GetMaterialStruct(&m);
+    m.DiffuseColor.x = 0.99f;
+    scene->GetMaterials(0)->SetMaterialStruct(&m);
+    scene->VP3D_GetViewport(0)->Camera_Orbit(0.3, 0.1);
+    scene->_SetSelectedIndex(2);
+    scene->_DeleteSelection();
+    scene.reset();
+
+    // The snapshot builds what the scene built (the same random state).
+    ZK_iRand16_0i_a2b_f64____SetSeed(777);
+    _RENDER_SCENE frozen{};
+    ASSERT_EQ(snapshot->CreateRenderScene(&frozen), 0);
+    ExpectSameContent(ReadOut(frozen), expected);
+    // The fixed mesh where it stands is used as it is; the moved one and
+    // the box are the record's own.
+    EXPECT_EQ(frozen.Meshes[1].Mesh, standing);
+    // Once only.
+    _RENDER_SCENE again{};
+    EXPECT_EQ(snapshot->CreateRenderScene(&again), -1);
+    EXPECT_EQ(again.NumMeshes, 0u);
+    EXPECT_EQ(snapshot->ReleaseRenderScene(&frozen), 0);
+    EXPECT_EQ(frozen.NumMeshes, 0u);
+    EXPECT_EQ(frozen.Meshes, nullptr);
+    snapshot.reset(); // frees the shared mesh, the copies of the lights and materials
+}
+
+TEST(Scene3DSnapshot, AFixedMeshKeepsItsSharedMeshWhenGivenANewOne) {
+    auto* fixed = NewFixedMesh({0, 0, 0});
+    std::shared_ptr<HZK_MESH__> shared = fixed->GetSharedMesh();
+    const std::vector<_ZK_VEC3D_F32> before = Verts(ZK_Mesh_GetSubMeshPos(shared.get()));
+    HZK_MESH__* other = nullptr;
+    ASSERT_EQ(ZK_Mesh_CreatePlane(&other, 0, 0, 1, 1, 1, 1, 0, 1), 0);
+    ASSERT_EQ(fixed->SetMesh(other), 0);
+    ZK_Mesh_Release(other);
+    EXPECT_NE(fixed->GetMesh(), shared.get());
+    delete fixed;
+    // The holder's mesh is unchanged and still valid.
+    ASSERT_EQ(ZK_Mesh_IsValidHandle(shared.get()), 1);
+    const std::vector<_ZK_VEC3D_F32> after = Verts(ZK_Mesh_GetSubMeshPos(shared.get()));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(SameBytes(after.data(), before.data(), after.size() * sizeof(_ZK_VEC3D_F32)));
 }
 
 } // namespace

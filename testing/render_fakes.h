@@ -27,7 +27,8 @@ inline _ZK_VEC4D_F32 CellColor(int32_t gx, int32_t gy, uint32_t s) {
 
 // A block shading with the protocol of the real one: stop before the block
 // when the manager says so, mark the visible part, then for every cell check
-// the manager, lock, write, unlock, and finally have the visible part drawn.
+// the manager, lock, write, unlock, and finally have the visible part drawn;
+// -2 when the manager stopped it.
 inline int32_t ShadeBlockWithCellColors(_I_RENDERER* renderer, _RENDER_CONTEXT*,
                                         _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
                                         const _RENDER_SETTINGS_PARAM*, const _ZK_LRECT* block) {
@@ -41,9 +42,13 @@ inline int32_t ShadeBlockWithCellColors(_I_RENDERER* renderer, _RENDER_CONTEXT*,
     if (manager->CheckRenderState() != 1) return -2;
     const bool marked = visible.Right > visible.Left && visible.Bottom > visible.Top;
     if (marked) manager->UpdateViewBeforeRender(renderer, &visible);
+    bool cutShort = false;
     for (int32_t gy = block->Top; gy < block->Bottom; ++gy) {
         for (int32_t gx = block->Left; gx < block->Right; ++gx) {
-            if (manager->CheckRenderState() != 1) continue;
+            if (manager->CheckRenderState() != 1) {
+                cutShort = true;
+                continue;
+            }
             _ZK_MSAMPLER_LOCK lock;
             if (ZK_MSampler_LockSampler(sampler, &lock, static_cast<uint32_t>(gx),
                                         static_cast<uint32_t>(gy)) != 0)
@@ -55,7 +60,7 @@ inline int32_t ShadeBlockWithCellColors(_I_RENDERER* renderer, _RENDER_CONTEXT*,
         }
     }
     if (marked) manager->UpdateViewAfterRender(renderer, &visible);
-    return 0;
+    return cutShort ? -2 : 0;
 }
 
 // A renderer whose pixels are pixel(x, y); only the getters work.

@@ -1,29 +1,60 @@
 // A small document for render tests: a textured plane seen from straight
-// above, under a sky light, behind the _I_SCENE3D interface. It counts its
-// render scenes, can hold the render thread inside ReleaseRenderScene, and
-// edits its material the way the material editor does.
+// above, under a sky light, behind the _I_SCENE3D interface (so a render
+// takes its render scene at once and frees it itself). It counts its render
+// scenes, can hold the render thread while one is released, and edits its
+// material the way the material editor does.
 #ifndef TORVANE_TESTING_RENDER_SCENE_H
 #define TORVANE_TESTING_RENDER_SCENE_H
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "foundation/zk_bitmap.h"
-#include "render/i_camera.h"
+#include "foundation/zk_core.h"
 #include "render/material.h"
 #include "render/render_interfaces.h"
 #include "render/render_scene.h"
+#include "render/render_snapshot.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
 
 namespace render_test {
 
+// Counts the render scenes of a test scene and can hold their release.
+struct TReleaseGate {
+    std::atomic<int32_t> Created{0};
+    std::atomic<int32_t> Released{0};
+    std::mutex Mutex;
+    std::condition_variable Signal;
+    bool Holding = false;
+
+    void Hold(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Holding = hold;
+        }
+        Signal.notify_all();
+    }
+    void Pass() {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Signal.wait(lock, [&] { return !Holding; });
+    }
+};
+
 // Parallel rays straight down onto the square [-1.25, 1.25]^2 (image x to
-// +x, image y to -y), starting at z = 10.
+// +x, image y to -y), starting at z = 10. Its destruction is the end of a
+// render scene's release: it waits at the gate, then counts.
 class TTopCamera final : public _I_CAMERA {
 public:
+    explicit TTopCamera(std::shared_ptr<TReleaseGate> gate = nullptr) : Gate(std::move(gate)) {}
+    ~TTopCamera() override {
+        if (!Gate) return;
+        Gate->Pass();
+        Gate->Released.fetch_add(1);
+    }
     _ZK_RAY3D_F32* ViewXY_To_WorldRay3D_f32(_ZK_RAY3D_F32* ray, float x, float y, float w,
                                             float h) const override {
         *ray = {{(x / w * 2.0f - 1.0f) * 1.25f, (1.0f - y / h * 2.0f) * 1.25f, 10.0f},
@@ -35,6 +66,9 @@ public:
         *ray = {{(x / w * 2.0 - 1.0) * 1.25, (1.0 - y / h * 2.0) * 1.25, 10.0}, {0.0, 0.0, -1.0}};
         return ray;
     }
+
+private:
+    std::shared_ptr<TReleaseGate> Gate;
 };
 
 class TTestScene final : public _I_SCENE3D {
@@ -54,12 +88,12 @@ public:
 
     int32_t CreateRenderScene(_RENDER_SCENE* rs) override {
         *rs = _RENDER_SCENE{};
-        rs->Meshes = new _RENDER_SCENE_MESH[1];
+        rs->Meshes = static_cast<_RENDER_SCENE_MESH*>(ZK_CAlloc(1, sizeof(_RENDER_SCENE_MESH)));
         rs->Meshes[0].Material = &Material;
         ZK_Mesh_CreatePlane(&rs->Meshes[0].Mesh, 0.0f, 0.0f, 2.0f, 2.0f, Segments, Segments, 0, 1);
         rs->NumMeshes = 1;
-        rs->Camera = new TTopCamera;
-        rs->Lights = new _RENDER_SCENE_LIGHT[2];
+        rs->Camera = new TTopCamera(Gate);
+        rs->Lights = static_cast<_RENDER_SCENE_LIGHT*>(ZK_CAlloc(2, sizeof(_RENDER_SCENE_LIGHT)));
         if (SkyPoints != 0 &&
             ZK_Light_CreateSkyLight(&rs->Lights[0].Light, 16, SkyPoints, 20) == 0) {
             const _ZK_VEC4D_F32 sky = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -68,34 +102,24 @@ public:
             rs->NumLights = 1;
         }
         rs->EnvironmentColor = {0.0f, 0.0f, 0.0f, 1.0f};
-        Created.fetch_add(1);
+        Gate->Created.fetch_add(1);
         return 0;
     }
 
     int32_t ReleaseRenderScene(_RENDER_SCENE* rs) override {
-        {
-            std::unique_lock<std::mutex> lock(Mutex);
-            Gate.wait(lock, [&] { return !HoldRelease; });
-        }
-        for (uint32_t i = 0; i < rs->NumMeshes; ++i) ZK_Mesh_Release(rs->Meshes[i].Mesh);
-        for (uint32_t i = 0; i < rs->NumLights; ++i) ZK_Light_Release(rs->Lights[i].Light);
-        delete[] rs->Meshes;
-        delete[] rs->Lights;
-        delete rs->Camera;
-        *rs = _RENDER_SCENE{};
-        Released.fetch_add(1);
+        torvane::render::ReleaseRenderSceneRecord(rs);
         return 0;
     }
 
-    // While held, ReleaseRenderScene waits: the render thread stays in its
-    // ending state until Hold(false).
-    void Hold(bool hold) {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            HoldRelease = hold;
-        }
-        Gate.notify_all();
-    }
+    // While held, releasing a render scene of this scene waits (in its
+    // camera's destructor): the render thread stays in its ending state until
+    // Hold(false). Works also after the scene is gone.
+    void Hold(bool hold) { Gate->Hold(hold); }
+    // Render scenes built and released so far.
+    int32_t Created() const { return Gate->Created.load(); }
+    int32_t Released() const { return Gate->Released.load(); }
+    // The counters and the hold, which outlive the scene.
+    std::shared_ptr<TReleaseGate> ReleaseGate() const { return Gate; }
 
     // Gives the material a new grey 4 x 4 diffuse map (alpha 1, weight 0:
     // map only) and releases the old one, as the material editor does.
@@ -119,15 +143,11 @@ public:
     }
 
     TMaterial Material;
-    std::atomic<int32_t> Created{0};
-    std::atomic<int32_t> Released{0};
 
 private:
     uint32_t Segments;
     uint32_t SkyPoints;
-    std::mutex Mutex;
-    std::condition_variable Gate;
-    bool HoldRelease = false;
+    std::shared_ptr<TReleaseGate> Gate = std::make_shared<TReleaseGate>();
 };
 
 } // namespace render_test

@@ -21,6 +21,7 @@
 #include "render/render_settings.h"
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "render/zk_cspace.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"

@@ -342,6 +342,11 @@ void TViewport3D::Camera_SetFocus(const _ZK_VEC4D_F64* sphere) {
     __UpdateViewTM();
 }
 
+void TViewport3D::Camera_SetTransData(const C3DTM_TransData& td) {
+    ViewTD = td;
+    __UpdateViewTM();
+}
+
 void TViewport3D::Camera_SwitchTarget(const _ZK_VEC3D_F64* p) {
     const double dist = ViewTD.Offset.z;
     C3DTM_SwitchTarget_f64(&ViewTD, p);

@@ -92,6 +92,9 @@ public:
     unsigned int View_GetClientHeight() const { return ClientHeight; }
     unsigned int View_GetWindowWidth() const { return WindowWidth; }
     unsigned int View_GetWindowHeight() const { return WindowHeight; }
+    // The safe frame's reference size (the render's output size).
+    unsigned int View_GetRefWidth() const { return SafeFrameRefWidth; }
+    unsigned int View_GetRefHeight() const { return SafeFrameRefHeight; }
 
     // ---- Depth range ----
     double View_GetZ_Min() const { return Z_Min; }
@@ -176,8 +179,11 @@ public:
     // Moves the pivot to p without moving the view; the parallel views keep
     // their zoom (the camera distance).
     void Camera_SwitchTarget(const _ZK_VEC3D_F64* p);
-    // The camera record (read only; change it through the operations above).
+    // The camera record.
     const C3DTM_TransData& Camera_GetTransData() const { return ViewTD; }
+    // Replaces the camera record (a saved view) and updates; the top and left
+    // views then fix the angles again.
+    void Camera_SetTransData(const C3DTM_TransData& td);
 
     // ---- In-viewport menus: a strip along the top edge, laid out from the
     // right edge leftwards ----

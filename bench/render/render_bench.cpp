@@ -3,6 +3,7 @@
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "testing/render_scene.h"
 
 namespace {

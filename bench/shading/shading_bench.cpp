@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "render/zk_cspace.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
@@ -91,7 +92,7 @@ void BM_ShadeImageAllWorkers(benchmark::State& state) {
     TQuietManager manager;
     for (auto _ : state) {
         TRenderer_01 renderer(&world.Settings);
-        renderer.__ShadeBlocks(&world.Context, &manager, Render_Camera_Rect_f64);
+        renderer.ShadeBlocks(&world.Context, &manager, Render_Camera_Rect_f64);
     }
     state.counters["rays/s"] = benchmark::Counter(double((kWidth + 8) * (kHeight + 8)),
                                                   benchmark::Counter::kIsIterationInvariantRate);

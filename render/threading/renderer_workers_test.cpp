@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/platform_headless.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "testing/headless_platform.h"
 #include "testing/render_fakes.h"
 
@@ -25,7 +28,7 @@ struct TShadeRun {
         Renderer.SetCounters(&Counters);
         Manager.StopAfter = stopAfter;
         _RENDER_CONTEXT context = {nullptr, nullptr, &settings};
-        Status = Renderer.__ShadeBlocks(&context, &Manager, render_test::ShadeBlockWithCellColors);
+        Status = Renderer.ShadeBlocks(&context, &Manager, render_test::ShadeBlockWithCellColors);
     }
     TRenderer_01 Renderer;
     TRenderCounters Counters;
@@ -122,8 +125,10 @@ TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
     ASSERT_EQ(run.Status, 0);
     const TRenderer_01& renderer = run.Renderer;
     const TRecordingManager& manager = run.Manager;
-    // Skipped blocks count as handled.
+    // Skipped blocks count as handled, but not as shaded.
     EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
+    EXPECT_EQ(run.Counters.BlocksDone.load(), 153u);
+    EXPECT_LT(run.Counters.BlocksShaded.load(), 153u);
     EXPECT_LT(manager.Before.size(), 153u);
     ASSERT_FALSE(manager.After.empty());
     EXPECT_TRUE(SameRect(manager.After.back(), {0, 0, 1024, 512}));
@@ -141,6 +146,38 @@ TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
             if (renderer.GetPixelF(&c, x, y) != nullptr && c.w == 1.0f) ++shaded;
     EXPECT_GT(shaded, 0u);
     EXPECT_LT(shaded, 1024u * 512u);
+}
+
+} // namespace
+
+namespace {
+
+// The test shading, except that one block fails as if its memory ran out.
+int32_t ShadeWithAFailedBlock(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
+                              _I_RENDER_MANAGER* manager, _I_RENDER_TARGET* target,
+                              const _RENDER_SETTINGS_PARAM* settings, const _ZK_LRECT* block) {
+    const int32_t status =
+        render_test::ShadeBlockWithCellColors(renderer, context, manager, target, settings, block);
+    return block->Left == 64 && block->Top == 64 ? -1 : status;
+}
+
+TEST(RendererWorkers, AFailedBlockFailsTheRenderWithAMessageAfterTheFinalUpdate) {
+    PlatformHeadless().SetEcho(false);
+    PlatformHeadless().ClearMessages();
+    const _RENDER_SETTINGS_PARAM s = Settings(200, 150, 1);
+    TRenderer_01 renderer(&s);
+    TRenderCounters counters;
+    renderer.SetCounters(&counters);
+    TRecordingManager manager;
+    _RENDER_CONTEXT context = {nullptr, nullptr, &s};
+    EXPECT_EQ(renderer.ShadeBlocks(&context, &manager, ShadeWithAFailedBlock), -1);
+    EXPECT_EQ(PlatformHeadless().Messages(),
+              std::vector<std::string>{"Out of memory while rendering!"});
+    // Every other block was shaded and the whole image still updated once.
+    EXPECT_EQ(counters.BlocksDone.load(), counters.BlockCount.load());
+    EXPECT_EQ(counters.BlocksShaded.load(), counters.BlockCount.load() - 1);
+    EXPECT_EQ(WholeImageUpdates(manager, 200, 150), 1u);
+    PlatformHeadless().SetEcho(true);
 }
 
 } // namespace

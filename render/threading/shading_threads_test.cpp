@@ -9,6 +9,7 @@
 
 #include "render/render_shading.h"
 #include "render/renderer.h"
+#include "render/renderer_internal.h"
 #include "testing/headless_platform.h"
 #include "testing/render_fakes.h"
 #include "testing/shading_world.h"
@@ -82,7 +83,7 @@ TEST(ShadingThreads, OneAndManyWorkersGiveTheSameImage) {
         TRenderer_01 renderer(&world.Settings);
         ASSERT_TRUE(renderer.IsComplete());
         render_test::TRecordingManager manager;
-        ASSERT_EQ(renderer.__ShadeBlocks(context, &manager, Render_Camera_Rect_f64), 0);
+        ASSERT_EQ(renderer.ShadeBlocks(context, &manager, Render_Camera_Rect_f64), 0);
         images[i] = Image(renderer);
     }
     for (size_t i = 0; i < images[0].size(); ++i) {

@@ -4,6 +4,7 @@
 // race with it (ThreadSanitizer) or free what it reads (AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,36 @@ TEST(SceneEditDuringRender, EditsWhileRendersRunAreSafe) {
     EXPECT_GT(edits, 0);
     EXPECT_TRUE(PlatformHeadless().Messages().empty());
     ReleaseTextures(scene);
+    PlatformHeadless().SetEcho(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneEditDuringRender, DeletingTheWholeSceneDuringARenderIsSafe) {
+    PlatformHeadless().SetEcho(false);
+    PlatformHeadless().ClearMessages();
+    TRenderManager manager;
+    for (int round = 0; round < 3; ++round) {
+        auto scene = std::make_unique<TScene3D>();
+        scene->SetSkyLightQuality(16);
+        ASSERT_GE(scene->PushBackObject3D(new TGeomPlane(200.0f, 200.0f)), 0);
+        AddObject(*scene, 1);
+        AddObject(*scene, 2); // an imported mesh, shared with the render
+        ASSERT_GE(scene->PushBackObject3D(new TLightPlane(40.0f, 40.0f)), 0);
+        const _ZK_VEC4D_F64 focus = {0.0, 0.0, 0.0, 100.0};
+        scene->VP3D_GetViewport(0)->Camera_SetFocus(&focus);
+        const _RENDER_SETTINGS_PARAM s = render_test::Settings(128, 64, 1 + round % 2);
+        ASSERT_EQ(manager.Render(scene.get(), &s), 0);
+        // The document goes away at once (the application closing, say):
+        // the render keeps its own copy and frees it itself.
+        ReleaseTextures(*scene);
+        scene.reset();
+        manager.WaitForRender();
+        EXPECT_EQ(manager.GetLastRenderResult(), TRenderResult::Finished);
+    }
+    EXPECT_TRUE(PlatformHeadless().Messages().empty());
     PlatformHeadless().SetEcho(true);
 }
 

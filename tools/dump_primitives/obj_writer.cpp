@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/atomic_file.h"
+
 namespace dump_primitives {
 
 namespace {
@@ -80,16 +82,9 @@ std::string MeshToOBJ(HZK_MESH__* mesh, const std::string& name) {
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return torvane::io::WriteFileAtomically(path, [&](std::FILE* f) {
+        return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    });
 }
 
 } // namespace dump_primitives

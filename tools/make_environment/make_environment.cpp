@@ -23,6 +23,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "io/atomic_file.h"
+
 namespace {
 
 constexpr int kWidth = 512;
@@ -117,23 +119,19 @@ std::vector<uint8_t> PaintSun() {
 }
 
 bool WriteJpeg(const std::filesystem::path& path, const std::vector<uint8_t>& pixels) {
-    std::filesystem::path temp = path;
-    temp += ".part";
-    if (stbi_write_jpg(temp.c_str(), kWidth, kHeight, 3, pixels.data(), kJpegQuality) == 0) {
-        std::fprintf(stderr, "make_environment: cannot write %s\n", temp.c_str());
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::fprintf(stderr, "make_environment: cannot rename %s to %s: %s\n", temp.c_str(),
-                     path.c_str(), ec.message().c_str());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::string reason;
+    const bool ok = torvane::io::WriteFileAtomically(
+        path.string(),
+        [&](std::FILE* f) {
+            auto put = [](void* file, void* data, int size) {
+                std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(file));
+            };
+            return stbi_write_jpg_to_func(put, f, kWidth, kHeight, 3, pixels.data(),
+                                          kJpegQuality) != 0;
+        },
+        &reason);
+    if (!ok) std::fprintf(stderr, "make_environment: %s\n", reason.c_str());
+    return ok;
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+// viewport_snapshot run as users run it: a child process with arguments, its
+// exit status, its report and the picture it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    return text;
+}
+
+// Runs the tool; standard error goes to a file so neither pipe can fill up.
+TRun RunTool(const std::vector<std::string>& args) {
+    const fs::path errFile =
+        fs::temp_directory_path() / ("snapshot_err_" + std::to_string(getpid()));
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        FILE* err = std::fopen(errFile.c_str(), "w");
+        if (err != nullptr) dup2(fileno(err), STDERR_FILENO);
+        close(out[0]);
+        std::vector<char*> argv = {const_cast<char*>(TORVANE_VIEWPORT_SNAPSHOT)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TORVANE_VIEWPORT_SNAPSHOT, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    TRun run;
+    run.Out = ReadAll(out[0]);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (FILE* err = std::fopen(errFile.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, err)) > 0) run.Err.append(buf, n);
+        std::fclose(err);
+    }
+    fs::remove(errFile);
+    return run;
+}
+
+std::map<std::string, std::string> Report(const std::string& out) {
+    std::map<std::string, std::string> r;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return r;
+}
+
+class ViewportSnapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("viewport_snapshot_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Png(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
+    const std::string png = Png("demo.png");
+    const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
+                              "--frames", "3", "--png", png});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto report = Report(run.Out);
+    EXPECT_EQ(report.at("width"), "640");
+    EXPECT_EQ(report.at("height"), "360");
+    EXPECT_EQ(report.at("frames"), "3");
+    EXPECT_GT(std::stoi(report.at("triangles")), 1000);
+    EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.width(), 640);
+    ASSERT_EQ(image.height(), 360);
+    // The frame's colour at the client rectangle's left edge (client 640 x
+    // 320 at (0, 20)); the background, margins and scene fill the rest.
+    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    EXPECT_EQ(image.pixel(320, 5) & 0xFFFFFFu, 0x606060u);
+    // The scene covers a good part of the picture with colours of its own.
+    int scene = 0;
+    for (int y = 30; y < 330; ++y)
+        for (int x = 10; x < 630; ++x) {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFFu;
+            scene += c != 0x303030u && c != 0x404040u && c != 0x606060u && c != 0;
+        }
+    EXPECT_GT(scene, 640 * 300 / 8);
+}
+
+TEST_F(ViewportSnapshot, ReadsObjFilesAndFramesThem) {
+    const std::string png = Png("bunny.png");
+    const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--view", "top",
+                              "--width", "320", "--height", "160", "--png", png});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    // Framed: the mesh (grey 0x808080 wire colour does not apply; the default
+    // material's grey does) reaches the middle of the picture.
+    const QRgb middle = image.pixel(160, 80) & 0xFFFFFFu;
+    EXPECT_NE(middle, 0x303030u);
+}
+
+TEST_F(ViewportSnapshot, RefusesBadCommandLinesAndFiles) {
+    struct TCase {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const std::string png = Png("x.png");
+    const TCase cases[] = {
+        {{"--demo"}, 2, "--png OUT.png is required"},
+        {{"--demo", "--obj", "a.obj", "--png", png}, 2, "exclude each other"},
+        {{"--width", "0", "--png", png}, 2, "--width needs a number from 1 to 8192"},
+        {{"--frames", "x", "--png", png}, 2, "--frames needs a number"},
+        {{"--view", "side", "--png", png}, 2, "--view needs persp, ortho or top"},
+        {{"--driver", "vulkan", "--png", png}, 2, "unknown driver 'vulkan'"},
+        {{"--demo", "--select", "99", "--png", png}, 2, "--select 99"},
+        {{"--bogus", "--png", png}, 2, "unknown option '--bogus'"},
+        {{"--obj", (dir_ / "missing.obj").string(), "--png", png}, 1, "missing.obj"},
+        {{"--demo", "--png", (dir_ / "no" / "such" / "dir.png").string()}, 1, "cannot write"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const TRun run = RunTool(c.args);
+        EXPECT_EQ(run.Status, c.status) << run.Err;
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(fs::exists(png));
+    const TRun help = RunTool({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("usage: viewport_snapshot"), std::string::npos);
+}
+
+} // namespace
