@@ -12,7 +12,7 @@ namespace {
 // The camera-space plane the grid's segments are cut at.
 constexpr float kNearCut = -0.001f;
 // How far the grid is pushed back behind surfaces in its own plane.
-constexpr float kOffsetFactor = 1.0f, kOffsetUnits = 2.0f;
+constexpr float kOffsetFactor = 1.0f, kOffsetUnits = 32.0f;
 
 constexpr uint32_t kAxisColour = 0xFF000000u;
 constexpr uint32_t kMajorColour = 0xFF606060u;
