@@ -13,7 +13,6 @@
 #include "display/gl/gl_grid.h"
 #include "display/gl/viewport_effect.h"
 #include "foundation/hx3d.h"
-#include "foundation/zk_color.h"
 #include "platform/platform.h"
 #include "render/material.h"
 #include "scene/object3d.h"
@@ -29,6 +28,8 @@ constexpr uint32_t kClearColour = 0x00202020u;
 constexpr uint32_t kBackgroundTop = 0x00404040u, kBackgroundBottom = 0x00808080u;
 constexpr uint32_t kClientTop = 0x00000000u, kClientBottom = 0x00404040u;
 constexpr uint32_t kFrameColour = 0x00B09000u;
+// The alpha of every colour drawn: the frame is opaque.
+constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr int32_t kFrameWidth = 4;
 // The grid: 5 major lines each way, 5 steps between them, 10 units apart.
 constexpr uint32_t kGridMajorCount = 5, kGridSubdivisions = 5;
@@ -52,6 +53,18 @@ _ZK_MAT4X4_F32 Multiply(const _ZK_MAT4X4_F32& a, const _ZK_MAT4X4_F32& b) {
     _ZK_MAT4X4_F32 out;
     HX3DMatrix4x4Multiply_f32(&out, &a, &b);
     return out;
+}
+
+// The colour a vertical gradient from top (y = 0) to bottom (y = height)
+// has at y, rounded per channel.
+uint32_t GradientAt(uint32_t top, uint32_t bottom, double y, double height) {
+    const double t = height > 0 ? y / height : 0.0;
+    uint32_t c = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double a = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+        c |= uint32_t(std::lround(a + (b - a) * t)) << shift;
+    }
+    return c;
 }
 
 } // namespace
@@ -132,6 +145,30 @@ void TDisplayer3D_DX9::DrawViewport3D(TScene3D* scene, TViewport3D* viewport,
     ++frames_;
 }
 
+void TDisplayer3D_DX9::DrawBackground(float width, float height, uint32_t windowHeight,
+                                      const _ZK_LRECT& client) {
+    // The window's gradient where the client rectangle leaves it visible (at
+    // most four bands, each pixel filled once), then the client's own, out to
+    // width x height (the framebuffer's edges). They lie at the far depth,
+    // which the cleared depth buffer holds already: they neither test nor
+    // write it.
+    const float l = float(client.Left), t = float(client.Top), r = float(client.Right),
+                b = float(client.Bottom);
+    const float bands[4][4] = {
+        {0, 0, width, t}, {0, b, width, height}, {0, t, l, b}, {r, t, width, b}};
+    for (const auto& band : bands) {
+        if (band[2] <= band[0] || band[3] <= band[1]) continue;
+        const uint32_t top =
+            GradientAt(kBackgroundTop, kBackgroundBottom, band[1], windowHeight) | kOpaque;
+        const uint32_t bottom =
+            GradientAt(kBackgroundTop, kBackgroundBottom, band[3], windowHeight) | kOpaque;
+        DXDraw2D_RectClr_f(*Draw2D, band[0], band[1], band[2], band[3], 1.0f, top, top, bottom,
+                           bottom, TGLDepth2D::Ignore);
+    }
+    DXDraw2D_RectClr_L(*Draw2D, client, 1.0f, kClientTop | kOpaque, kClientTop | kOpaque,
+                       kClientBottom | kOpaque, kClientBottom | kOpaque, TGLDepth2D::Ignore);
+}
+
 void TDisplayer3D_DX9::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     TGLFunctions& gl = Device->Gl();
     const THandles& h = *handles_;
@@ -147,21 +184,29 @@ void TDisplayer3D_DX9::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     const int32_t fbW = std::max<int32_t>(1, int32_t(std::lround(W * s)));
     const int32_t fbH = std::max<int32_t>(1, int32_t(std::lround(H * s)));
     auto device = [&](double v) { return int32_t(std::lround(v * s)); };
+    const _ZK_LRECT client = {L, T, L + CW, T + CH};
 
-    // 1. Clear colour, depth and stencil. The frame keeps alpha 1 throughout:
-    // a compositor must not see through the viewport.
+    // 1. Clear depth and stencil. The backgrounds below reach the
+    // framebuffer's edges and give every pixel its colour, so the colour is
+    // cleared only when the caller's framebuffer is larger than the window.
+    // Alpha is 1 everywhere, so that a compositor does not see through the
+    // viewport.
+    GLint callerViewport[4] = {0, 0, 0, 0};
+    gl.glGetIntegerv(GL_VIEWPORT, callerViewport);
+    const bool beyondWindow = callerViewport[0] != 0 || callerViewport[1] != 0 ||
+                              callerViewport[2] > fbW || callerViewport[3] > fbH;
     Device->Invalidate();
     Device->SetScissorOff();
     gl.glViewport(0, 0, fbW, fbH);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDepthMask(GL_TRUE);
+    gl.glEnable(GL_MULTISAMPLE);
     gl.glClearColor(Channel(kClearColour, 16), Channel(kClearColour, 8), Channel(kClearColour, 0),
                     1.0f);
     gl.glClearDepth(1.0);
     gl.glClearStencil(0);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    gl.glEnable(GL_MULTISAMPLE);
+    gl.glClear((beyondWindow ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
+               GL_STENCIL_BUFFER_BIT);
 
     // 2, 3. The vertex buffers.
     __Update_DX9PolygonalMeshs_Count(&scene);
@@ -169,17 +214,23 @@ void TDisplayer3D_DX9::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     // 4. The window's background and the client rectangle's, at the far
     // depth.
     Draw2D->SetTarget(float(s), fbW, fbH);
-    DXDraw2D_RectClr_L(*Draw2D, {0, 0, int32_t(W), int32_t(H)}, 1.0f, kBackgroundTop,
-                       kBackgroundTop, kBackgroundBottom, kBackgroundBottom);
-    const _ZK_LRECT client = {L, T, L + CW, T + CH};
-    DXDraw2D_RectClr_L(*Draw2D, client, 1.0f, kClientTop, kClientTop, kClientBottom, kClientBottom);
+    DrawBackground(float(fbW / s), float(fbH / s), H, client);
 
-    // 5. The objects, clipped to the client rectangle. The client's device
-    // coordinates land where the viewport's window matrix puts them (centred
-    // on W/2, H/2), moved half a framebuffer pixel right and down so that a
-    // window position covers the pixel whose centre is nearest.
-    Device->SetScissor(device(L), fbH - device(T + CH), device(L + CW) - device(L),
-                       device(T + CH) - device(T));
+    // 5. The objects, clipped to the client rectangle (no scissor needed when
+    // it is the whole framebuffer). The client's device coordinates land
+    // where the viewport's window matrix puts them (centred on W/2, H/2),
+    // moved half a framebuffer pixel right and down so that a window position
+    // covers the pixel whose centre is nearest.
+    const bool wholeTarget =
+        device(L) <= 0 && device(T) <= 0 && device(L + CW) >= fbW && device(T + CH) >= fbH;
+    auto clipToClient = [&] {
+        if (wholeTarget)
+            Device->SetScissorOff();
+        else
+            Device->SetScissor(device(L), fbH - device(T + CH), device(L + CW) - device(L),
+                               device(T + CH) - device(T));
+    };
+    clipToClient();
     const _ZK_VEC4D_F32 toTarget = {float(s * CW / fbW), float(s * CH / fbH),
                                     float(s * W / fbW - 1.0 + 1.0 / fbW),
                                     float(1.0 - s * H / fbH - 1.0 / fbH)};
@@ -251,23 +302,24 @@ void TDisplayer3D_DX9::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
         effect.End();
     }
 
-    // 6. The grid, through the objects' projection.
+    // 6. The grid, through the objects' projection, in the client rectangle.
+    clipToClient();
     Line->SetTarget(toTarget, fbW, fbH, float(s));
     DX_Grid3D_Draw(*Line, Multiply(worldToCamera, projection), worldToCamera, kGridMajorCount,
                    kGridSubdivisions, kGridSpacing);
 
     // 7. The client frame over everything.
     Device->SetScissorOff();
-    __dx_Draw_RectBorder(*Draw2D, client, kFrameWidth, kFrameColour);
+    __dx_Draw_RectBorder(*Draw2D, client, kFrameWidth, kFrameColour | kOpaque);
 
     // 8. The captions.
     Captions->Draw(*Draw2D, viewport, torvane::texts::kDriverCaptionOpenGL, float(s));
 
     // Leave the context as a caller expects to find it.
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl.glEnable(GL_MULTISAMPLE);
     gl.glBindVertexArray(0);
     gl.glUseProgram(0);
     Device->Invalidate();

@@ -81,6 +81,7 @@ private:
                                                     const char* effectSource);
     TDisplayer3D_DX9();
     void DrawFrame(TScene3D& scene, TViewport3D& viewport);
+    void DrawBackground(float width, float height, uint32_t windowHeight, const _ZK_LRECT& client);
 
     HPLATFORM_WINDOW hWnd = nullptr;
     std::unique_ptr<torvane::display_gl::TGLDevice> Device;

@@ -168,6 +168,28 @@ TEST_F(DisplayerGLTest, BackgroundClientFrameAndCaptions) {
     EXPECT_EQ(displayer_->GetCaptionPaints(), 2u);
 }
 
+// A framebuffer larger than the window: what lies beyond the window is
+// cleared, not left from earlier frames.
+TEST_F(DisplayerGLTest, FramebufferBeyondTheWindowIsCleared) {
+    START_OR_SKIP(0);
+    TScene3D scene;
+    TViewport3D& vp = *scene.VP3D_GetViewport(0);
+    ASSERT_TRUE(target_->Resize(400, 300));
+    vp.View_SetWH(kRefW, kRefH, 400, 300);
+    target_->Begin();
+    displayer_->DrawViewport3D(&scene, &vp, nullptr, nullptr);
+    // The same framebuffer, a smaller window: drawn at the framebuffer's
+    // bottom left (OpenGL's origin), the top 100 rows and the right 100
+    // columns of the picture lie beyond it.
+    vp.View_SetWH(kRefW, kRefH, 300, 200);
+    target_->Begin();
+    displayer_->DrawViewport3D(&scene, &vp, nullptr, nullptr);
+    const QImage image = target_->Image();
+    for (const auto& [x, y] : {std::pair{350, 50}, std::pair{350, 250}, std::pair{100, 50}})
+        EXPECT_EQ(Rgb(image, x, y), 0x202020u) << x << ", " << y;
+    EXPECT_LE(ChannelDistance(Rgb(image, 150, 299), 0x808080), 1); // the window's bottom row
+}
+
 // Shade style 0: every object in its diffuse colour raised to 1/2.2, a
 // light in its wire colour raised to 1/2.2.
 TEST_F(DisplayerGLTest, FlatColourStyleShowsEachObjectsColour) {

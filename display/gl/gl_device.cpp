@@ -71,11 +71,12 @@ void TGLDevice::SetState(const TGLRenderState& s) {
     if (all || s.DepthWrite != state_.DepthWrite) gl.glDepthMask(s.DepthWrite ? GL_TRUE : GL_FALSE);
     if (all || s.Blend != state_.Blend) Toggle(gl, GL_BLEND, s.Blend);
     if (all || s.BlendSrc != state_.BlendSrc || s.BlendDst != state_.BlendDst)
-        gl.glBlendFunc(s.BlendSrc, s.BlendDst);
+        gl.glBlendFuncSeparate(s.BlendSrc, s.BlendDst, GL_ZERO, GL_ONE);
     if (all || s.PolygonOffset != state_.PolygonOffset)
         Toggle(gl, GL_POLYGON_OFFSET_FILL, s.PolygonOffset);
     if (all || s.OffsetFactor != state_.OffsetFactor || s.OffsetUnits != state_.OffsetUnits)
         gl.glPolygonOffset(s.OffsetFactor, s.OffsetUnits);
+    if (all || s.Multisample != state_.Multisample) Toggle(gl, GL_MULTISAMPLE, s.Multisample);
     if (all) gl.glDisable(GL_CULL_FACE);
     state_ = s;
     stateKnown_ = true;

@@ -27,6 +27,8 @@ struct TGLRenderState {
     bool DepthTest = true;
     GLenum DepthFunc = GL_LEQUAL;
     bool DepthWrite = true;
+    // Blending mixes red, green and blue by these factors; the
+    // destination's alpha is always kept.
     bool Blend = false;
     GLenum BlendSrc = GL_ONE;
     GLenum BlendDst = GL_ZERO;
@@ -34,6 +36,10 @@ struct TGLRenderState {
     bool PolygonOffset = false;
     float OffsetFactor = 0.0f;
     float OffsetUnits = 0.0f;
+    // Multisampled rasterization; off, a pixel is covered or not as a whole
+    // (the same for quads on pixel boundaries, and much cheaper in a software
+    // renderer).
+    bool Multisample = true;
 
     bool operator==(const TGLRenderState&) const = default;
 };

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+using torvane::display_gl::TGLDepth2D;
 using torvane::display_gl::TGLDraw2D;
 using torvane::display_gl::TGLRenderState;
 
@@ -93,9 +94,12 @@ void TGLDraw2D::SetTarget(float scale, int32_t fbWidth, int32_t fbHeight) {
     impl_->WindowToNdc[3] = 1.0f;
 }
 
-void TGLDraw2D::DrawFan(const _DX_DRAW2D_VERTCLR v[4]) {
+void TGLDraw2D::DrawFan(const _DX_DRAW2D_VERTCLR v[4], TGLDepth2D depth) {
     TImpl& d = *impl_;
-    device_.SetState(TGLRenderState{});
+    TGLRenderState state;
+    if (depth == TGLDepth2D::Ignore) state.DepthTest = state.DepthWrite = false;
+    state.Multisample = false;
+    device_.SetState(state);
     d.ColorProgram->Use();
     device_.Gl().glUniform4fv(d.ColorWindowToNdc, 1, d.WindowToNdc);
     d.ColorArray.Bind();
@@ -112,6 +116,7 @@ void TGLDraw2D::DrawFan(const _DX_DRAW2D_VERTTEX v[4], const TGLTexture& texture
     state.Blend = true;
     state.BlendSrc = GL_ONE;
     state.BlendDst = GL_ONE_MINUS_SRC_ALPHA;
+    state.Multisample = false;
     device_.SetState(state);
     d.TextureProgram->Use();
     device_.Gl().glUniform4fv(d.TextureWindowToNdc, 1, d.WindowToNdc);
@@ -142,19 +147,19 @@ _DX_DRAW2D_VERTTEXCLR* DXDraw2DVertTexClr_SetVal(_DX_DRAW2D_VERTTEXCLR* v, float
 }
 
 void DXDraw2D_RectClr_f(TGLDraw2D& draw, float left, float top, float right, float bottom, float z,
-                        uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
+                        uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, TGLDepth2D depth) {
     _DX_DRAW2D_VERTCLR v[4];
     DXDraw2DVertClr_SetVal(&v[0], left, top, z, 1.0f, c0);
     DXDraw2DVertClr_SetVal(&v[1], right, top, z, 1.0f, c1);
     DXDraw2DVertClr_SetVal(&v[2], right, bottom, z, 1.0f, c2);
     DXDraw2DVertClr_SetVal(&v[3], left, bottom, z, 1.0f, c3);
-    draw.DrawFan(v);
+    draw.DrawFan(v, depth);
 }
 
 void DXDraw2D_RectClr_L(TGLDraw2D& draw, const _ZK_LRECT& r, float z, uint32_t c0, uint32_t c1,
-                        uint32_t c2, uint32_t c3) {
+                        uint32_t c2, uint32_t c3, TGLDepth2D depth) {
     DXDraw2D_RectClr_f(draw, float(r.Left), float(r.Top), float(r.Right), float(r.Bottom), z, c0,
-                       c1, c2, c3);
+                       c1, c2, c3, depth);
 }
 
 void __dx_Draw_RectBorder(TGLDraw2D& draw, const _ZK_LRECT& r, int32_t width, uint32_t colour) {

@@ -4,9 +4,11 @@
 // viewport's window coordinates) with a depth from 0 (near) to 1 (far);
 // colours are 0xAARRGGBB words.
 //
-// Coloured quads test and write depth (less or equal) without blending;
+// Coloured quads test depth (less or equal) and write it, or set it
+// whatever it was (TGLDepth2D::Ignore), without blending;
 // textured quads ignore depth and blend their premultiplied colours over
-// the frame. Made, used and destroyed while the device's context is current;
+// the frame. Quads are rasterized a pixel at a time, not per sample (their
+// edges are meant to be sharp). Made, used and destroyed while the device's context is current;
 // user-interface thread only.
 #ifndef TORVANE_DISPLAY_GL_GL_DRAW2D_H
 #define TORVANE_DISPLAY_GL_GL_DRAW2D_H
@@ -47,6 +49,12 @@ _DX_DRAW2D_VERTTEXCLR* DXDraw2DVertTexClr_SetVal(_DX_DRAW2D_VERTTEXCLR* v, float
 
 namespace torvane::display_gl {
 
+// How a coloured quad meets the depth buffer.
+enum class TGLDepth2D {
+    TestAndWrite, // drawn where its depth is less or equal, which it writes
+    Ignore,       // drawn everywhere, depth neither tested nor written
+};
+
 class TGLDraw2D {
 public:
     // The two programs and the vertex stream; null with the compiler's
@@ -59,7 +67,7 @@ public:
     // the top left).
     void SetTarget(float scale, int32_t fbWidth, int32_t fbHeight);
     // Four vertices as a fan of two triangles.
-    void DrawFan(const _DX_DRAW2D_VERTCLR v[4]);
+    void DrawFan(const _DX_DRAW2D_VERTCLR v[4], TGLDepth2D depth = TGLDepth2D::TestAndWrite);
     // Four vertices as a fan of two triangles textured with texture (unit 0).
     void DrawFan(const _DX_DRAW2D_VERTTEX v[4], const TGLTexture& texture);
 
@@ -74,11 +82,15 @@ private:
 
 // A quad over rect at depth z: corners (Left, Top) c0, (Right, Top) c1,
 // (Right, Bottom) c2, (Left, Bottom) c3.
-void DXDraw2D_RectClr_L(torvane::display_gl::TGLDraw2D& draw, const _ZK_LRECT& rect, float z,
-                        uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
+void DXDraw2D_RectClr_L(
+    torvane::display_gl::TGLDraw2D& draw, const _ZK_LRECT& rect, float z, uint32_t c0, uint32_t c1,
+    uint32_t c2, uint32_t c3,
+    torvane::display_gl::TGLDepth2D depth = torvane::display_gl::TGLDepth2D::TestAndWrite);
 // The same for a rectangle of floats.
-void DXDraw2D_RectClr_f(torvane::display_gl::TGLDraw2D& draw, float left, float top, float right,
-                        float bottom, float z, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
+void DXDraw2D_RectClr_f(
+    torvane::display_gl::TGLDraw2D& draw, float left, float top, float right, float bottom, float z,
+    uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3,
+    torvane::display_gl::TGLDepth2D depth = torvane::display_gl::TGLDepth2D::TestAndWrite);
 // Four bands of width pixels inside rect in colour at depth 0: left (Left,
 // Top, Left + width, Bottom), right (Right - width, Top, Right, Bottom), top
 // (Left, Top, Right, Top + width), bottom (Left, Bottom - width, Right,

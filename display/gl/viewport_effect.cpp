@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace torvane::display_gl {
 
@@ -44,7 +45,14 @@ constexpr TParameterInfo kParameters[] = {
 };
 constexpr int32_t kNumParameters = int32_t(sizeof(kParameters) / sizeof(kParameters[0]));
 constexpr int32_t kNumNamedParameters = kNumParameters - 3;
-constexpr int32_t kCameraTM = 2;
+
+constexpr int32_t IndexOf(std::string_view name) {
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        if (name == kParameters[i].Name) return i;
+    return -1;
+}
+constexpr int32_t kCameraTM = IndexOf("CameraTM");
+constexpr int32_t kShadeSmooth = IndexOf("ShadeSmooth_Enabled");
 constexpr int32_t kLight0Dir = kNumParameters - 3;
 constexpr int32_t kLight1Dir = kNumParameters - 2;
 constexpr int32_t kCameraPos = kNumParameters - 1;
@@ -53,9 +61,12 @@ constexpr int32_t kCameraPos = kNumParameters - 1;
 constexpr float kLight0Camera[3] = {150.0f, 150.0f, 300.0f};
 constexpr float kLight1Camera[3] = {-150.0f, -150.0f, -100.0f};
 
-// Pass kinds: the defines the text is compiled with, and each pass's kind.
-constexpr const char* kKindDefines[3] = {"PASS_SHADED", "PASS_FLAT", "PASS_WIRE"};
+// Programs: the defines the text is compiled with, and each pass's program
+// (pass 0's smooth one; its faceted one follows the wire program).
+constexpr const char* kKindDefines[4] = {"PASS_SHADED\n#define SMOOTH_NORMALS", "PASS_FLAT",
+                                         "PASS_WIRE", "PASS_SHADED"};
 constexpr int kPassKind[TViewportEffect::kPassCount] = {0, 1, 2, 2, 2, 2};
+constexpr int kFacetedProgram = 3;
 // The wire passes' half-pixel moves: right, left, up, down.
 constexpr float kWireDirection[TViewportEffect::kPassCount][2] = {{0, 0},  {0, 0}, {1, 0},
                                                                   {-1, 0}, {0, 1}, {0, -1}};
@@ -98,7 +109,7 @@ std::unique_ptr<TViewportEffect> TViewportEffect::Create(TGLDevice& device, cons
     if (source == nullptr) source = kEffectSource;
     std::unique_ptr<TViewportEffect> effect(new TViewportEffect(device));
     std::string messages;
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         auto stage = [&](const char* define) {
             std::string text = "#version 330 core\n#define ";
             text += kKindDefines[kind];
@@ -111,7 +122,10 @@ std::unique_ptr<TViewportEffect> TViewportEffect::Create(TGLDevice& device, cons
         auto program =
             TGLProgram::Build(device, stage("VERTEX_STAGE"), stage("FRAGMENT_STAGE"), &log);
         if (program == nullptr) {
-            messages += std::string(kKindDefines[kind]) + ", " + log;
+            messages += std::string(kind == kFacetedProgram ? "PASS_SHADED (faceted)"
+                                    : kind == 0             ? "PASS_SHADED"
+                                                            : kKindDefines[kind]) +
+                        ", " + log;
             continue;
         }
         auto p = std::make_unique<TProgram>();
@@ -207,7 +221,9 @@ TGLRenderState TViewportEffect::PassState() {
 
 void TViewportEffect::BeginPass(unsigned pass) {
     if (!began_ || pass >= kPassCount) return;
-    TProgram& p = *programs_[size_t(kPassKind[pass])];
+    int kind = kPassKind[pass];
+    if (pass == 0 && parameters_[size_t(kShadeSmooth)].Value[0] == 0.0f) kind = kFacetedProgram;
+    TProgram& p = *programs_[size_t(kind)];
     TGLFunctions& gl = device_.Gl();
     device_.SetState(PassState());
     p.Program->Use();

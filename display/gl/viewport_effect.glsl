@@ -7,7 +7,10 @@
 //           four together draw every edge about two pixels wide (PASS_WIRE)
 // The program that loads this text compiles it once per pass kind, after a
 // "#version 330 core" line and the defines of the pass kind and of the stage
-// (VERTEX_STAGE or FRAGMENT_STAGE).
+// (VERTEX_STAGE or FRAGMENT_STAGE). Pass 0 is compiled twice, with
+// SMOOTH_NORMALS (vertex normals) and without (triangle normals), and the
+// value of ShadeSmooth_Enabled picks one, so that neither carries the other's
+// normal.
 //
 // Matrices are row-vector matrices (a point is transformed as p * M, the
 // translation in the last row), uploaded row by row.
@@ -29,6 +32,7 @@ uniform float InvViewHeight; // 1 / client height
 
 uniform bool Wireframe_Enabled;
 uniform bool Cartoon_Enabled;
+// Chooses pass 0's program (SMOOTH_NORMALS or not); read by no stage.
 uniform bool ShadeSmooth_Enabled;
 
 // Declared for materials with a diffuse map; no pass reads them.
@@ -62,18 +66,24 @@ layout(location = 1) in vec3 Normal;
 layout(location = 2) in vec3 UVW;
 layout(location = 3) in vec3 TriangleNormal;
 
-#if defined(PASS_SHADED) || defined(PASS_FLAT)
+#if defined(PASS_SHADED)
 out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec3 vTriangleNormal;
+out vec3 vNormal; // the vertex normal, or the triangle normal
 
 void main() {
     gl_Position = ToTarget(vec4(Position, 1.0) * WorldViewProjTM);
     vec4 world = vec4(Position, 1.0) * WorldTM;
     vWorldPosition = world.xyz / world.w;
+#if defined(SMOOTH_NORMALS)
     vNormal = normalize((vec4(normalize(Normal), 0.0) * WorldTM).xyz);
-    vTriangleNormal = normalize((vec4(normalize(TriangleNormal), 0.0) * WorldTM).xyz);
+#else
+    vNormal = normalize((vec4(normalize(TriangleNormal), 0.0) * WorldTM).xyz);
+#endif
 }
+#endif
+
+#if defined(PASS_FLAT)
+void main() { gl_Position = ToTarget(vec4(Position, 1.0) * WorldViewProjTM); }
 #endif
 
 #if defined(PASS_WIRE)
@@ -98,24 +108,21 @@ out vec4 FragColor;
 #if defined(PASS_SHADED)
 in vec3 vWorldPosition;
 in vec3 vNormal;
-in vec3 vTriangleNormal;
 
-// a^e for a >= 0, with 0^0 = 1 (pow leaves a = 0 with e <= 0 undefined).
+// a^e for a >= 0 and e >= 0, with 0^0 = 1 (pow leaves a = 0 undefined).
 float PowNonNegative(float a, float e) {
-    if (e == 0.0) return 1.0;
-    if (a > 0.0) return pow(a, e);
-    return e > 0.0 ? 0.0 : 1e30;
+    return a > 0.0 ? pow(a, e) : (e > 0.0 ? 0.0 : 1.0);
 }
 
 // The specular curve: 0 below 0, else Level * |1 - |1 - x|^PwrUp|^PwrDn.
 float Get_Specular_Value(float x) {
-    if (x < 0.0) return 0.0;
-    return Specular_Level *
-           PowNonNegative(abs(1.0 - PowNonNegative(abs(1.0 - x), Specular_PwrUp)), Specular_PwrDn);
+    float f = Specular_Level *
+              PowNonNegative(abs(1.0 - PowNonNegative(abs(1.0 - x), Specular_PwrUp)), Specular_PwrDn);
+    return x < 0.0 ? 0.0 : f;
 }
 
 void main() {
-    vec3 n = normalize(ShadeSmooth_Enabled ? vNormal : vTriangleNormal);
+    vec3 n = normalize(vNormal);
     float d0 = max(0.0, dot(n, Light0Dir));
     float d1 = max(0.0, dot(n, Light1Dir));
     vec3 r = reflect(normalize(vWorldPosition - CameraPos), n);
@@ -132,7 +139,7 @@ void main() {
 #endif
 
 #if defined(PASS_FLAT)
-void main() { FragColor = DiffuseColor; }
+void main() { FragColor = vec4(DiffuseColor.rgb, 1.0); }
 #endif
 
 #if defined(PASS_WIRE)

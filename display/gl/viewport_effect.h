@@ -82,7 +82,8 @@ private:
 
     TGLDevice& device_;
     std::vector<TParameter> parameters_;
-    std::array<std::unique_ptr<TProgram>, 3> programs_; // shaded, flat, wire
+    // Shaded with vertex normals, flat, wire, shaded with triangle normals.
+    std::array<std::unique_ptr<TProgram>, 4> programs_;
     uint64_t version_ = 0;
     bool began_ = false;
 };
