@@ -22,11 +22,12 @@ bool IsOption(const char* arg) {
 } // namespace
 
 const char* RenderTool_Usage() {
-    return "usage: torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--width W]\n"
-           "                      [--height H] [--samples N] [--sky Q] [--threads T]\n"
+    return "usage: torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--up y|z]\n"
+           "                      [--width W] [--height H] [--samples N] [--sky Q] [--threads T]\n"
            "                      [--out IMAGE.rfb] [--png IMAGE.png] [--save-scene FILE.tvs]\n"
            "  --demo        the built-in scene: primitives on a plane, a light plane, the sky\n"
            "  --obj FILE... OBJ files placed as fixed meshes with the default material\n"
+           "  --up y|z      the OBJ files' up axis (default z; y: turned +90 degrees about x)\n"
            "  --scene FILE  a saved scene, rendered with its own camera, size, samples and\n"
            "                sky unless the options below are given\n"
            "  --width W     image width in pixels, 1 to 2000 (default 1024)\n"
@@ -72,6 +73,15 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
             const size_t before = o.Objs.size();
             while (i + 1 < argc && !IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
             if (o.Objs.size() == before) return "--obj needs at least one file";
+            continue;
+        }
+        if (std::strcmp(arg, "--up") == 0) {
+            const char* axis = hasValue ? argv[i + 1] : "";
+            if (std::strcmp(axis, "y") != 0 && std::strcmp(axis, "z") != 0)
+                return "--up needs y or z" +
+                       (hasValue ? ", not '" + std::string(axis) + "'" : std::string());
+            o.ObjYUp = axis[0] == 'y';
+            ++i;
             continue;
         }
         const struct {

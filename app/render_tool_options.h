@@ -1,7 +1,7 @@
 // The command line of torvane-render.
 //
-//   torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--width W]
-//                  [--height H] [--samples N] [--sky Q] [--threads T]
+//   torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--up y|z]
+//                  [--width W] [--height H] [--samples N] [--sky Q] [--threads T]
 //                  [--out IMAGE.rfb] [--png IMAGE.png] [--save-scene FILE.tvs]
 #ifndef TORVANE_APP_RENDER_TOOL_OPTIONS_H
 #define TORVANE_APP_RENDER_TOOL_OPTIONS_H
@@ -13,6 +13,7 @@
 struct TRenderToolOptions {
     bool Demo = false;             // render the built-in demo scene
     std::vector<std::string> Objs; // OBJ files placed as fixed meshes
+    bool ObjYUp = false;           // --up y: the OBJ files' up axis is +y (turned to +z)
     std::string Scene;             // a scene file to render with its own camera and settings
     uint32_t Width = 1024;         // 1 ... 2000
     uint32_t Height = 512;         // 1 ... 2000

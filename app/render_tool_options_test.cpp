@@ -13,9 +13,9 @@ std::string Parse(std::vector<const char*> args, TRenderToolOptions* o) {
 
 TEST(RenderToolOptions, ReadsEveryOption) {
     TRenderToolOptions o;
-    ASSERT_EQ(Parse({"--obj", "a.obj", "b c.obj", "--width", "640", "--height", "2000", "--samples",
-                     "4", "--sky", "0", "--threads", "3", "--out", "x.rfb", "--png", "x.png",
-                     "--obj", "d.obj"},
+    ASSERT_EQ(Parse({"--obj",     "a.obj", "b c.obj", "--width", "640",       "--height", "2000",
+                     "--samples", "4",     "--sky",   "0",       "--threads", "3",        "--out",
+                     "x.rfb",     "--png", "x.png",   "--obj",   "d.obj",     "--up",     "y"},
                     &o),
               "");
     EXPECT_FALSE(o.Demo);
@@ -27,6 +27,7 @@ TEST(RenderToolOptions, ReadsEveryOption) {
     EXPECT_EQ(o.Threads, 3u);
     EXPECT_EQ(o.Out, "x.rfb");
     EXPECT_EQ(o.Png, "x.png");
+    EXPECT_TRUE(o.ObjYUp);
 
     TRenderToolOptions d;
     ASSERT_EQ(Parse({"--demo", "--out", "demo.rfb"}, &d), "");
@@ -37,6 +38,7 @@ TEST(RenderToolOptions, ReadsEveryOption) {
     EXPECT_EQ(d.Sky, 8u);
     EXPECT_EQ(d.Threads, 0u);
     EXPECT_TRUE(d.Png.empty());
+    EXPECT_FALSE(d.ObjYUp);
     EXPECT_FALSE(d.WidthGiven || d.HeightGiven || d.SamplesGiven || d.SkyGiven);
 
     // A scene file, and a scene file to write: only the options given
@@ -55,6 +57,11 @@ TEST(RenderToolOptions, ReadsEveryOption) {
     TRenderToolOptions only;
     ASSERT_EQ(Parse({"--demo", "--save-scene", "d.tvs"}, &only), "");
     EXPECT_TRUE(only.Out.empty());
+
+    // The last --up counts.
+    TRenderToolOptions up;
+    ASSERT_EQ(Parse({"--demo", "--out", "demo.rfb", "--up", "y", "--up", "z"}, &up), "");
+    EXPECT_FALSE(up.ObjYUp);
 }
 
 TEST(RenderToolOptions, RefusesBadOptionsWithAOneLineReason) {
@@ -87,6 +94,9 @@ TEST(RenderToolOptions, RefusesBadOptionsWithAOneLineReason) {
         {{"--demo", "--out", "x", "--threads"}, "--threads needs a number from 1 to 1024"},
         {{"--demo", "--out", "x", "--width", "99999999999"},
          "--width needs a number from 1 to 2000, not '99999999999'"},
+        {{"--demo", "--out", "x", "--up", "x"}, "--up needs y or z, not 'x'"},
+        {{"--demo", "--out", "x", "--up", "Y"}, "--up needs y or z, not 'Y'"},
+        {{"--demo", "--out", "x", "--up"}, "--up needs y or z"},
         {{"--demo", "--out", "x", "--fast"}, "unknown option '--fast'"},
         {{"--demo", "--out", "x", "stray"}, "unknown option 'stray'"},
     };

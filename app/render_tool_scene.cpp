@@ -64,7 +64,8 @@ void RenderTool_SetEnvironment(TScene3D& scene) {
     scene.SetEnvironmentColor(&environment);
 }
 
-std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files) {
+std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files,
+                                   bool yUp) {
     for (const std::string& file : files) {
         HMEMSTREAM__* stream = nullptr;
         if (MemStream_Create(&stream) != 0) return "out of memory reading '" + file + "'";
@@ -90,6 +91,12 @@ std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::strin
             return "out of memory placing '" + file + "'";
         }
         object->SetWireColorL(0x808080u);
+        if (yUp) {
+            // Objects turn by x, then y, then z degrees: +90 about x takes
+            // +y to +z.
+            const _ZK_VEC3D_F32 turn = {90.0f, 0.0f, 0.0f};
+            object->SetRot(&turn);
+        }
         scene.PushBackObject3D(object);
     }
     return std::string();

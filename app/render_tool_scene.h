@@ -18,9 +18,12 @@ void RenderTool_BuildDemoScene(TScene3D& scene);
 void RenderTool_SetEnvironment(TScene3D& scene);
 
 // Adds one fixed mesh with the default material per OBJ file, placed as the
-// file has it. Returns an empty string, or a one-line reason naming the file
-// that could not be read or holds no triangle.
-std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files);
+// file has it; with yUp the object is turned +90 degrees about x, so the
+// file's +y points up (+z) and a y-up model stands on the ground. Returns an
+// empty string, or a one-line reason naming the file that could not be read
+// or holds no triangle.
+std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files,
+                                   bool yUp = false);
 
 // Sets the render viewport to an image of width x height and frames the
 // bounding sphere of every geometry object from the default viewing angle.

@@ -1,13 +1,17 @@
 // torvane-render: renders a scene without any window, through the same
 // render manager as the application, and writes the raw float bitmap and
 // optionally a PNG of the display image.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,13 @@
 
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
+#include "app/render_tool_stderr.h"
 #include "document/scene_file.h"
+#include "io/atomic_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
+#include "scene/environment_map.h"
 #include "scene/scene3d.h"
 
 namespace {
@@ -51,8 +58,15 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The tool's messages start on a line of their own, also after a text the
+// libraries wrote without a line end.
+void Say(const std::string& text) {
+    RenderTool_StartStderrLine();
+    std::fprintf(stderr, "torvane-render: %s\n", text.c_str());
+}
+
 int Fail(const std::string& reason, int status = 1) {
-    std::fprintf(stderr, "torvane-render: %s\n", reason.c_str());
+    Say(reason);
     return status;
 }
 
@@ -101,8 +115,8 @@ private:
 };
 
 // Writes the display image (blue, green, red, zero words) as an RGB PNG,
-// through a temporary file renamed into place.
-bool WritePng(TRenderManager& m, const std::string& file) {
+// through a temporary file renamed into place; on failure *reason says why.
+bool WritePng(TRenderManager& m, const std::string& file, std::string* reason) {
     int32_t w = 0, h = 0;
     std::vector<unsigned char> rgb;
     m.Draw([&](const TDisplayBitmap& b) {
@@ -119,17 +133,60 @@ bool WritePng(TRenderManager& m, const std::string& file) {
             }
         }
     });
-    if (w <= 0 || h <= 0) return false;
-    const std::string temporary = file + "." + std::to_string(getpid()) + ".tmp";
-    if (stbi_write_png(temporary.c_str(), w, h, 3, rgb.data(), w * 3) == 0) {
-        std::remove(temporary.c_str());
+    if (w <= 0 || h <= 0) {
+        *reason = "no image";
         return false;
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
+    return torvane::io::WriteFileAtomicallyByName(
+        file,
+        [&](const std::string& temporary) {
+            return stbi_write_png(temporary.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+        },
+        reason);
+}
+
+// Why file cannot be written, or "" when its folder exists and takes a new
+// file: checked before rendering, so a long render is not lost to a typing
+// error. The check creates and removes a file of its own in the folder.
+std::string OutputProblem(const std::string& file) {
+    namespace fs = std::filesystem;
+    const std::string head = "cannot write '" + file + "': ";
+    std::error_code ec;
+    const fs::path path(file);
+    if (fs::is_directory(path, ec)) return head + "it is a folder";
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found)
+        return head + "the folder '" + folder.string() + "' does not exist";
+    if (ec)
+        return head + "the folder '" + folder.string() + "' cannot be reached (" + ec.message() +
+               ")";
+    if (!fs::is_directory(status)) return head + "'" + folder.string() + "' is not a folder";
+    const fs::path probe =
+        folder / (".torvane-render-" + std::to_string(static_cast<long>(getpid())) + ".probe");
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        return head + "the folder '" + folder.string() + "' takes no new file (" +
+               std::strerror(err) + ")";
     }
-    return true;
+    close(fd);
+    unlink(probe.c_str());
+    return std::string();
+}
+
+// Says once when the sky light's environment pictures are missing beside the
+// executable: the sky then takes the environment colour.
+void WarnWithoutEnvironmentPictures() {
+    const std::filesystem::path folder = Environment_GetTextureFolder();
+    HZK_BITMAP__* map = Environment_Load(folder);
+    if (map != nullptr) {
+        ZK_Bitmap_Release(map);
+        return;
+    }
+    Say("warning: no environment pictures (" + std::string(kEnvironmentSkyFile) + ", " +
+        kEnvironmentSunFile + ") in '" + folder.string() +
+        "'; the sky takes the environment colour");
 }
 
 // The scene to render: a saved one with its camera and settings (the
@@ -158,7 +215,7 @@ std::string BuildScene(const TRenderToolOptions& options, TSceneDocument* docume
     if (options.Demo) {
         RenderTool_BuildDemoScene(scene);
     } else {
-        const std::string reason = RenderTool_AddObjFiles(scene, options.Objs);
+        const std::string reason = RenderTool_AddObjFiles(scene, options.Objs, options.ObjYUp);
         if (!reason.empty()) return reason;
     }
     RenderTool_FrameCamera(scene, options.Width, options.Height);
@@ -167,10 +224,87 @@ std::string BuildScene(const TRenderToolOptions& options, TSceneDocument* docume
     return std::string();
 }
 
+// Shows the progress until the render has ended; the first Ctrl-C cancels it.
+TRenderResult WaitForRender(TRenderManager& manager, TPlatform& platform, TProgressBar& bar) {
+    bool cancelled = false;
+    while (manager.IsRendering()) {
+        if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
+        bar.Show(manager, false);
+        platform.System_Sleep(100);
+    }
+    manager.WaitForRender();
+    return manager.GetLastRenderResult();
+}
+
+// Writes the outputs of a render that did not fail; 0, or the exit status.
+int WriteOutputs(const TRenderToolOptions& options, TRenderManager& manager, TRenderResult result) {
+    if (RFB_SaveRenderBuffer(manager, options.Out.c_str()) != RFB_OK)
+        return Fail("cannot write '" + options.Out + "'");
+    std::string reason;
+    if (!options.Png.empty() && !WritePng(manager, options.Png, &reason))
+        return Fail("cannot write '" + options.Png + "'" + (reason.empty() ? "" : ": " + reason));
+    if (result == TRenderResult::Cancelled) return Fail("cancelled; wrote what was rendered", 130);
+    return 0;
+}
+
+void PrintReport(const _RENDER_SETTINGS_PARAM& settings, const TRenderManager& manager,
+                 Clock::time_point start) {
+    const TRenderCounters& c = manager.GetCounters();
+    std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
+                "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
+                "total_s: %.3f\n",
+                settings.Width, settings.Height, settings.SuperSampling, c.Threads.load(),
+                static_cast<unsigned long long>(c.Triangles.load()),
+                manager.GetSnapshotSeconds() + c.SpaceSeconds.load(), c.ShadeSeconds.load(),
+                Seconds(start, Clock::now()));
+}
+
+// Builds the scene, saves it when asked, renders it and writes the outputs;
+// the exit status.
+int RunRender(const TRenderToolOptions& options, TToolPlatform& platform, Clock::time_point start) {
+    for (const std::string* file : {&options.Out, &options.Png, &options.SaveScene}) {
+        if (file->empty()) continue;
+        const std::string problem = OutputProblem(*file);
+        if (!problem.empty()) return Fail(problem);
+    }
+
+    TSceneDocument document;
+    const std::string reason = BuildScene(options, &document);
+    if (!reason.empty()) return Fail(reason);
+    if (!options.SaveScene.empty()) {
+        const TDocumentResult saved = SceneFile_Save(document, options.SaveScene);
+        if (!saved.Ok()) return Fail(saved.Message);
+    }
+    if (options.Out.empty()) return 0;
+
+    TScene3D& scene = document.Scene();
+    if (scene.GetSkyLightQuality() != 0) WarnWithoutEnvironmentPictures();
+    _RENDER_SETTINGS_PARAM settings;
+    document.FillRenderSettings(&settings);
+
+    TRenderManager manager;
+    signal(SIGINT, OnInterrupt);
+    if (manager.Render(&scene, &settings) != 0) {
+        signal(SIGINT, SIG_DFL);
+        return Fail("the render could not start: " + MessagesLine(platform));
+    }
+    TProgressBar bar;
+    const TRenderResult result = WaitForRender(manager, platform, bar);
+    signal(SIGINT, SIG_DFL);
+    if (result == TRenderResult::Failed)
+        return Fail("the render failed: " + MessagesLine(platform));
+
+    bar.Show(manager, true);
+    const int status = WriteOutputs(options, manager, result);
+    PrintReport(settings, manager, start);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
+    RenderTool_TrackStderr();
     TRenderToolOptions options;
     const std::string error = RenderTool_ParseOptions(argc, argv, &options);
     if (!error.empty()) return Fail(error + " (see --help)", 2);
@@ -181,59 +315,7 @@ int main(int argc, char** argv) {
 
     TToolPlatform platform(options.Threads);
     TPlatform::Set(&platform);
-    int status = 0;
-    {
-        TSceneDocument document;
-        std::string reason = BuildScene(options, &document);
-        if (!reason.empty()) status = Fail(reason);
-        if (status == 0 && !options.SaveScene.empty()) {
-            const TDocumentResult saved = SceneFile_Save(document, options.SaveScene);
-            if (!saved.Ok()) status = Fail(saved.Message);
-        }
-        if (status == 0 && !options.Out.empty()) {
-            TScene3D& scene = document.Scene();
-            _RENDER_SETTINGS_PARAM settings;
-            document.FillRenderSettings(&settings);
-
-            TRenderManager manager;
-            signal(SIGINT, OnInterrupt);
-            if (manager.Render(&scene, &settings) != 0) {
-                status = Fail("the render could not start: " + MessagesLine(platform));
-            } else {
-                TProgressBar bar;
-                bool cancelled = false;
-                while (manager.IsRendering()) {
-                    if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
-                    bar.Show(manager, false);
-                    platform.System_Sleep(100);
-                }
-                manager.WaitForRender();
-                signal(SIGINT, SIG_DFL);
-                const TRenderResult result = manager.GetLastRenderResult();
-                if (result == TRenderResult::Failed) {
-                    status = Fail("the render failed: " + MessagesLine(platform));
-                } else {
-                    bar.Show(manager, true);
-                    if (RFB_SaveRenderBuffer(manager, options.Out.c_str()) != RFB_OK)
-                        status = Fail("cannot write '" + options.Out + "'");
-                    else if (!options.Png.empty() && !WritePng(manager, options.Png))
-                        status = Fail("cannot write '" + options.Png + "'");
-                    else if (result == TRenderResult::Cancelled)
-                        status = Fail("cancelled; wrote what was rendered", 130);
-
-                    const TRenderCounters& c = manager.GetCounters();
-                    std::printf("width: %u\nheight: %u\nsamples: %u\nthreads: %u\n"
-                                "triangles: %llu\nscene_s: %.3f\nrender_s: %.3f\n"
-                                "total_s: %.3f\n",
-                                settings.Width, settings.Height, settings.SuperSampling,
-                                c.Threads.load(),
-                                static_cast<unsigned long long>(c.Triangles.load()),
-                                manager.GetSnapshotSeconds() + c.SpaceSeconds.load(),
-                                c.ShadeSeconds.load(), Seconds(start, Clock::now()));
-                }
-            }
-        }
-    }
+    const int status = RunRender(options, platform, start);
     TPlatform::Set(nullptr);
     return status;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +32,10 @@ void Drain(int fd, std::string& text) {
     while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
 }
 
-// Runs the tool with args. When interruptAfter is given, sends SIGINT once
-// standard error has shown that text.
-TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = nullptr) {
+// Runs the tool (or the copy of it at exe) with args. When interruptAfter is
+// given, sends SIGINT once standard error has shown that text.
+TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = nullptr,
+             const char* exe = TORVANE_RENDER_TOOL) {
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
@@ -44,10 +46,10 @@ TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = 
         close(out[0]);
         close(err[0]);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TORVANE_RENDER_TOOL));
+        argv.push_back(const_cast<char*>(exe));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TORVANE_RENDER_TOOL, argv.data());
+        execv(exe, argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -245,14 +247,95 @@ TEST_F(TorvaneRender, FailuresGiveAOneLineReasonAndANonZeroStatus) {
         EXPECT_NE(run.Err.find(c.reason), std::string::npos) << run.Err;
         EXPECT_TRUE(run.Out.empty());
     }
-    // An output that cannot be written.
-    const TRun run = RunTool(
-        {"--demo", "--width", "16", "--height", "8", "--out", File("missing_folder/x.rfb")});
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("torvane-render: cannot write '" + File("missing_folder/x.rfb") + "'"),
-              std::string::npos)
-        << run.Err;
-    EXPECT_FALSE(fs::exists(dir_ / "missing_folder"));
+}
+
+TEST_F(TorvaneRender, OutputsAreCheckedBeforeRendering) {
+    std::ofstream(File("plain_file")) << "x";
+    fs::create_directories(dir_ / "folder.rfb");
+    const std::string missing = File("missing_folder/x.rfb");
+    const std::string underFile = File("plain_file/x.rfb");
+    const std::string folder = File("folder.rfb");
+    const struct {
+        std::vector<std::string> outputs; // --out, and --png when given
+        std::string reason;
+    } cases[] = {
+        {{missing},
+         "cannot write '" + missing + "': the folder '" + File("missing_folder") +
+             "' does not exist"},
+        {{underFile},
+         "cannot write '" + underFile + "': '" + File("plain_file") + "' is not a folder"},
+        {{folder}, "cannot write '" + folder + "': it is a folder"},
+        // Even root cannot make a file in /proc.
+        {{"/proc/x.rfb"}, "cannot write '/proc/x.rfb': the folder '/proc' takes no new file ("},
+        {{File("good.rfb"), missing},
+         "cannot write '" + missing + "': the folder '" + File("missing_folder") +
+             "' does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--demo", "--width", "16",        "--height",
+                                         "8",      "--out",   c.outputs[0]};
+        if (c.outputs.size() > 1) args.insert(args.end(), {"--png", c.outputs[1]});
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.Status, 1) << c.reason;
+        // Nothing but the reason: no render ran.
+        EXPECT_EQ(run.Err.rfind("torvane-render: " + c.reason, 0), 0u) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        EXPECT_TRUE(run.Out.empty());
+    }
+    // The checks leave nothing behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(TorvaneRender, ItsMessagesStartOnALineOfTheirOwn) {
+    // The memory stream's texts end without a line end.
+    std::ofstream(File("empty.obj")).close();
+    const struct {
+        std::string obj, err;
+    } cases[] = {
+        {"/nonexistent/mesh.obj",
+         "File error!\ntorvane-render: cannot read an OBJ mesh from '/nonexistent/mesh.obj'\n"},
+        {File("empty.obj"), "Memory error!\ntorvane-render: cannot read an OBJ mesh from '" +
+                                File("empty.obj") + "'\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunTool({"--obj", c.obj, "--out", File("x.rfb")});
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, c.err);
+    }
+}
+
+TEST_F(TorvaneRender, SaysOnceWhenTheEnvironmentPicturesAreMissing) {
+    // A copy of the tool without the Textures folder beside it.
+    const fs::path lone = dir_ / "lone" / "torvane-render";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(TORVANE_RENDER_TOOL, lone);
+    const std::string warning = "torvane-render: warning: no environment pictures "
+                                "(Environment_Sky.jpg, Environment_Sun.jpg) in '" +
+                                (lone.parent_path() / "Textures").string() +
+                                "'; the sky takes the environment colour\n";
+    const struct {
+        const char* exe;
+        const char* sky;
+        size_t warnings;
+    } cases[] = {
+        {lone.c_str(), "8", 1},
+        {lone.c_str(), "0", 0}, // no sky light: the pictures do not matter
+        {TORVANE_RENDER_TOOL, "8", 0},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunTool(
+            {"--demo", "--width", "32", "--height", "16", "--sky", c.sky, "--out", File("env.rfb")},
+            nullptr, c.exe);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        size_t found = 0;
+        for (size_t at = run.Err.find("environment pictures"); at != std::string::npos;
+             at = run.Err.find("environment pictures", at + 1))
+            ++found;
+        EXPECT_EQ(found, c.warnings) << c.exe << " --sky " << c.sky << "\n" << run.Err;
+        if (c.warnings != 0) {
+            EXPECT_EQ(run.Err.rfind(warning, 0), 0u) << run.Err;
+        }
+    }
 }
 
 TEST_F(TorvaneRender, CtrlCCancelsAndStillWritesWhatWasRendered) {

@@ -56,6 +56,27 @@ function(torvane_tests name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}")
+    if(ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY TORVANE_TEST_LABELS ${ARG_LABELS})
+        set_property(GLOBAL APPEND PROPERTY TORVANE_TESTS_${ARG_LABELS} ${name})
+    endif()
+endfunction()
+
+# One target per test label (tests_engine, tests_threading, tests_gui,
+# tests_gl) that builds every test binary of that label; each label has the
+# target even when no binary carries it yet. Called once, at the end of the
+# root CMakeLists.txt.
+function(torvane_add_test_groups)
+    get_property(labels GLOBAL PROPERTY TORVANE_TEST_LABELS)
+    list(APPEND labels engine threading gui gl)
+    list(REMOVE_DUPLICATES labels)
+    foreach(label IN LISTS labels)
+        get_property(binaries GLOBAL PROPERTY TORVANE_TESTS_${label})
+        add_custom_target(tests_${label})
+        if(binaries)
+            add_dependencies(tests_${label} ${binaries})
+        endif()
+    endforeach()
 endfunction()
 
 # torvane_layer(NAME LAYER [QT module...])
@@ -125,6 +146,25 @@ function(torvane_check_layers)
             endif()
         endwhile()
     endforeach()
+endfunction()
+
+# torvane_benchmark(NAME SOURCES file... DEPS lib...)
+# A Google Benchmark program (bench/CMakeLists.txt finds the package). NAME
+# follows bench_<module>; TORVANE_TESTDATA_DIR points at testdata/. Every
+# benchmark joins the target "benchmarks", which scripts/bench builds.
+function(torvane_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT name MATCHES "^bench_[a-z0-9_]+$")
+        message(FATAL_ERROR "Benchmark ${name}: name it bench_<module>.")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    target_compile_definitions(${name} PRIVATE
+        TORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+    if(NOT TARGET benchmarks)
+        add_custom_target(benchmarks)
+    endif()
+    add_dependencies(benchmarks ${name})
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt (the

@@ -1,0 +1,654 @@
+// TForm1: the main window's layout and handlers.
+#include "ui/main_window.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "foundation/zk_irand.h"
+#include "io/obj_reader.h"
+#include "platform/qt/platform_qt.h"
+#include "render/render_manager.h"
+#include "render/render_settings.h"
+#include "render/zk_mesh.h"
+#include "scene/geom_fixed_mesh.h"
+#include "scene/scene3d.h"
+#include "texts/ui_texts.h"
+#include "ui/actions.h"
+#include "ui/creation_controller.h"
+#include "ui/object_palette.h"
+#include "ui/render_save.h"
+#include "ui/render_window.h"
+#include "ui/tool_windows.h"
+#include "viewport/viewport3d.h"
+
+namespace {
+
+namespace tx = torvane::texts::ui;
+
+QString T(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A packed colour 0x00BBGGRR (red in the low byte) as a QColor.
+QColor FromColorRef(uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+uint32_t ToColorRef(const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+           static_cast<uint32_t>(c.blue()) << 16;
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent, int left, int top, int pixelSize,
+                 bool bold) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* NewButton(const QString& text, QWidget* parent, QRect geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QSlider* NewTrackBar(QWidget* parent, QRect geometry, int min, int max, int tick) {
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setGeometry(geometry);
+    bar->setRange(min, max);
+    bar->setTickPosition(QSlider::TicksBothSides);
+    bar->setTickInterval(tick);
+    bar->setPageStep(tick);
+    return bar;
+}
+
+} // namespace
+
+TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(T(tx::kMainCaption));
+    setLayoutDirection(Qt::RightToLeft);
+    setAcceptDrops(true);
+
+    // FormCreate: hash tables, the process-wide objects.
+    ZK_iRand_Initialize();
+    p_RenderManager = std::make_unique<TRenderManager>();
+    p_Scene3D = std::make_unique<TScene3D>();
+    creation_ = std::make_unique<TCreationController>(*p_Scene3D);
+    toolWindows_ = std::make_unique<TNoToolWindows>();
+    actions_ = new TActions(this);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Form1Client"));
+    auto* row = new QHBoxLayout(client);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // Right to left: the first item is the command column on the right.
+    ScrollBox_Command = new QScrollArea(client);
+    ScrollBox_Command->setObjectName(QStringLiteral("ScrollBox_Command"));
+    ScrollBox_Command->setFixedWidth(kCommandWidth);
+    ScrollBox_Command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox_Command->setFrameShape(QFrame::NoFrame);
+    auto* command = new QWidget();
+    command->setObjectName(QStringLiteral("Panel_Command"));
+    command->setFixedSize(339, 800);
+    BuildCommandPanel(command);
+    ScrollBox_Command->setWidget(command);
+    row->addWidget(ScrollBox_Command);
+
+    auto* viewports = new QWidget(client);
+    viewports->setObjectName(QStringLiteral("Panel_MainViewports"));
+    auto* fill = new QHBoxLayout(viewports);
+    fill->setContentsMargins(0, 0, 0, 0);
+    Panel_Viewport_A = new TViewportPanel(platform_, *this, viewports);
+    fill->addWidget(Panel_Viewport_A);
+    row->addWidget(viewports, 1);
+    setCentralWidget(client);
+
+    p_FormRender = new TRenderWindow(*p_RenderManager, this);
+    connect(p_FormRender, &TRenderWindow::progressChanged, ProgressBar_Render,
+            &QProgressBar::setValue);
+    connect(p_FormRender, &TRenderWindow::renderIdle, this, &TForm1::OnRenderIdle);
+    connect(p_FormRender, &TRenderWindow::renderEnded, this, &TForm1::renderEnded);
+
+    BuildMenus();
+    WireActions();
+    statusBar();
+
+    Scene3D_Update_Environment_Color();
+    TrackBar_SkyLightQuality->setValue(8);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Floating-point exceptions are masked by default here; nothing to do.
+    resize(kCommandWidth + kViewportStartWidth, 765 + menuBar()->sizeHint().height());
+
+    connect(Panel_Viewport_A, &TPresentWidget::framePresented, this, [this] {
+        if (Panel_Viewport_A->FrameCount() == 1) emit firstFrameShown();
+    });
+    // The displayers come once the window exists.
+    QTimer::singleShot(1, this, &TForm1::Timer_CreateDisplayerTimer);
+}
+
+TForm1::~TForm1() {
+    WaitForRenderToEnd();
+    // Widgets that refer to the manager and the scene go before them.
+    delete p_FormRender;
+    delete Panel_Viewport_A;
+    p_Displayer_DX9.reset();
+    p_Displayer_GDI.reset();
+}
+
+void TForm1::BuildCommandPanel(QWidget* panel) {
+    auto* paletteFrame = new QWidget(panel);
+    paletteFrame->setObjectName(QStringLiteral("Panel_CreateObjects3D"));
+    paletteFrame->setGeometry(13, 16, 300, 300);
+    Image_PanelCreateObjects3D = new TObjectPalette(paletteFrame);
+    connect(Image_PanelCreateObjects3D, &TObjectPalette::selectionChanged, this,
+            &TForm1::Panel_CreateObjects3DMouseDown);
+    connect(creation_.get(), &TCreationController::selectionChanged, Image_PanelCreateObjects3D,
+            [this](int cell) {
+                if (Image_PanelCreateObjects3D->Selected() != cell)
+                    Image_PanelCreateObjects3D->SetSelected(cell);
+            });
+
+    NewLabel(T(tx::kSelectedObjectLabel), panel, 178, 339, 0, false);
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->setGeometry(19, 369, 284, 27);
+    connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+
+    Button3 = NewButton(T(tx::kMaterialButton), panel, QRect(23, 412, 280, 39));
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    Button1 = NewButton(T(tx::kTransformButton), panel, QRect(17, 474, 139, 34));
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    Button4 = NewButton(T(tx::kPropertiesButton), panel, QRect(162, 474, 147, 34));
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+
+    Panel_EnvColor = NewButton(T(tx::kSkyLightSwatch), panel, QRect(179, 538, 125, 31));
+    Panel_EnvColor->setObjectName(QStringLiteral("Panel_EnvColor"));
+    connect(Panel_EnvColor, &QPushButton::clicked, this, &TForm1::Panel_EnvColorClick);
+
+    Label_SkyLightQuality = NewLabel(T(tx::kSkyLightQualityInitial), panel, 27, 544, 21, true);
+    Label_SkyLightQuality->setFixedSize(146, 25);
+    Label_SkyLightQuality->setAlignment(Qt::AlignCenter);
+    TrackBar_SkyLightQuality = NewTrackBar(panel, QRect(25, 575, 277, 24), 0, 256, 8);
+    connect(TrackBar_SkyLightQuality, &QSlider::valueChanged, this,
+            &TForm1::TrackBar_SkyLightQualityChange);
+
+    NewLabel(T(tx::kPixelSamplesLabel), panel, 200, 625, 0, true);
+    Label_SuperSampling = NewLabel(T(tx::kSuperSamplingInitial), panel, 142, 620, 21, true);
+    Label_SuperSampling->setLayoutDirection(Qt::LeftToRight);
+    TrackBar_SuperSampling = NewTrackBar(panel, QRect(23, 620, 113, 35), 1, 5, 1);
+    TrackBar_SuperSampling->setValue(1);
+    connect(TrackBar_SuperSampling, &QSlider::valueChanged, this,
+            &TForm1::TrackBar_SuperSamplingChange);
+
+    Button_Render = NewButton(T(tx::kRenderButton), panel, QRect(180, 666, 120, 37));
+    connect(Button_Render, &QPushButton::clicked, this, &TForm1::Button_RenderClick);
+    Button2 = NewButton(T(tx::kShowLastResultButton), panel, QRect(27, 666, 147, 37));
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    ProgressBar_Render = new QProgressBar(panel);
+    ProgressBar_Render->setGeometry(27, 715, 273, 17);
+    ProgressBar_Render->setRange(0, 1000);
+    ProgressBar_Render->setTextVisible(false);
+    ProgressBar_Render->hide();
+    Button_CancelRender = NewButton(T(tx::kCancelRenderButton), panel, QRect(167, 744, 132, 37));
+    Button_CancelRender->hide();
+    connect(Button_CancelRender, &QPushButton::clicked, this, &TForm1::Button_CancelRenderClick);
+    TrackBar_GILevel = NewTrackBar(panel, QRect(31, 750, 273, 45), 0, 10, 1);
+    TrackBar_GILevel->setValue(0);
+    TrackBar_GILevel->hide();
+}
+
+void TForm1::BuildMenus() {
+    setMenuBar(actions_->BuildMenuBar(this));
+    PopupMenu_ViewportType = actions_->BuildViewTypeMenu(this);
+    PopupMenu_Shadeing = actions_->BuildShadingMenu(this);
+    PopupMenu_SetDriver = actions_->BuildDriverMenu(this);
+
+    // OnPopup: the check marks follow the viewport and the driver.
+    connect(PopupMenu_ViewportType, &QMenu::aboutToShow, this, [this] {
+        TViewport3D* vp = GetActiveViewport3D();
+        if (vp == nullptr) return;
+        actions_->Get(TActionId::ViewSafeFrame)->setChecked(vp->View_GetShowSafeFrame() != 0);
+        actions_->Get(TActionId::ViewPerspective)
+            ->setChecked(vp->View_GetType() == VIEW3D_PERSPECTIVE);
+        actions_->Get(TActionId::ViewOrthographic)
+            ->setChecked(vp->View_GetType() == VIEW3D_ORTHOGRAPHIC);
+        actions_->Get(TActionId::ViewTop)->setChecked(vp->View_GetType() == VIEW3D_TOP);
+    });
+    connect(PopupMenu_Shadeing, &QMenu::aboutToShow, this, [this] {
+        TViewport3D* vp = GetActiveViewport3D();
+        if (vp == nullptr) return;
+        const _VIEWPORT3D_SHADE_STYLE style = vp->ShadeStyle_Get();
+        actions_->Get(TActionId::ShadeSmooth)->setChecked(style == SHADE_SMOOTH);
+        actions_->Get(TActionId::ShadeSolid)->setChecked(style == SHADE_SOLID);
+        actions_->Get(TActionId::ShadeFlatColor)->setChecked(style == SHADE_FLATCOLOR);
+        actions_->Get(TActionId::ShadeCartoon)->setChecked(style == SHADE_CARTOON);
+        const bool w = vp->DrawOptions_IsEnable(DRAWOPT_WIREFRAME) != 0;
+        const bool s = vp->DrawOptions_IsEnable(DRAWOPT_SOLID) != 0;
+        actions_->Get(TActionId::DrawWire)->setChecked(!s);
+        actions_->Get(TActionId::DrawSolid)->setChecked(!w);
+        actions_->Get(TActionId::DrawSolidWire)->setChecked(w && s);
+    });
+    connect(PopupMenu_SetDriver, &QMenu::aboutToShow, this, [this] {
+        actions_->Get(TActionId::DriverOpenGL)->setChecked(driver_ == TDisplayerKind::OpenGL);
+        actions_->Get(TActionId::DriverGdi)->setChecked(driver_ == TDisplayerKind::GDI);
+    });
+}
+
+void TForm1::WireActions() {
+    auto on = [this](TActionId id, auto&& fn) {
+        connect(actions_->Get(id), &QAction::triggered, this, std::forward<decltype(fn)>(fn));
+    };
+    on(TActionId::ImportObj, [this] { OBJ1Click(); });
+    on(TActionId::SaveRender, [this] { Save_Rendered_ImageClick(); });
+    on(TActionId::About, [this] { AboutClick(); });
+    on(TActionId::DeleteSelection, [this] { DeleteSelection(); });
+    on(TActionId::FrameSelection, [this] { FrameSelection(); });
+    on(TActionId::CancelRender, [this] { Button_CancelRenderClick(); });
+
+    // PopupItem_SetViewType_PerspectiveClick
+    auto viewType = [this](_VIEW3D_TYPE type) {
+        if (TViewport3D* vp = GetActiveViewport3D()) vp->View_SetType(type);
+        Redraw();
+    };
+    on(TActionId::ViewPerspective, [=] { viewType(VIEW3D_PERSPECTIVE); });
+    on(TActionId::ViewOrthographic, [=] { viewType(VIEW3D_ORTHOGRAPHIC); });
+    on(TActionId::ViewTop, [=] { viewType(VIEW3D_TOP); });
+    on(TActionId::ViewSafeFrame, [this] {
+        if (TViewport3D* vp = GetActiveViewport3D())
+            vp->View_SetShowSafeFrame(vp->View_GetShowSafeFrame() != 0 ? 0u : 1u);
+        Redraw();
+    });
+    // PopupItem_SetShadeStyle_SmoothClick
+    auto shade = [this](_VIEWPORT3D_SHADE_STYLE style) {
+        if (TViewport3D* vp = GetActiveViewport3D()) vp->ShadeStyle_Set(style);
+        Redraw();
+    };
+    on(TActionId::ShadeSmooth, [=] { shade(SHADE_SMOOTH); });
+    on(TActionId::ShadeSolid, [=] { shade(SHADE_SOLID); });
+    on(TActionId::ShadeFlatColor, [=] { shade(SHADE_FLATCOLOR); });
+    on(TActionId::ShadeCartoon, [=] { shade(SHADE_CARTOON); });
+    auto draw = [this](unsigned enable, unsigned disable) {
+        if (TViewport3D* vp = GetActiveViewport3D()) {
+            vp->DrawOptions_SetEnable(enable);
+            vp->DrawOptions_SetDisable(disable);
+        }
+        Redraw();
+    };
+    on(TActionId::DrawSolid, [=] { draw(DRAWOPT_SOLID, DRAWOPT_WIREFRAME); });
+    on(TActionId::DrawWire, [=] { draw(DRAWOPT_WIREFRAME, DRAWOPT_SOLID); });
+    on(TActionId::DrawSolidWire, [=] { draw(DRAWOPT_SOLID | DRAWOPT_WIREFRAME, 0); });
+    // PopupItem_SetDriver_DX9Click
+    on(TActionId::DriverGdi, [this] {
+        driver_ = TDisplayerKind::GDI;
+        Redraw();
+    });
+    on(TActionId::DriverOpenGL, [this] {
+        if (p_Displayer_DX9) driver_ = TDisplayerKind::OpenGL;
+        Redraw();
+    });
+}
+
+void TForm1::Timer_CreateDisplayerTimer() {
+    if (p_Displayer_GDI) return;
+    p_Displayer_GDI = UI_CreateDisplayer(TDisplayerKind::GDI, Panel_Viewport_A->Handle());
+    p_Displayer_DX9 = UI_CreateDisplayer(TDisplayerKind::OpenGL, Panel_Viewport_A->Handle());
+    driver_ = p_Displayer_DX9 ? TDisplayerKind::OpenGL : TDisplayerKind::GDI;
+    actions_->Get(TActionId::DriverOpenGL)->setEnabled(p_Displayer_DX9 != nullptr);
+    RedrawNow();
+}
+
+TViewport3D* TForm1::GetActiveViewport3D() const {
+    return p_Scene3D ? p_Scene3D->VP3D_GetViewport(0) : nullptr;
+}
+
+QMenu* TForm1::CaptionMenu(int menu) const {
+    switch (menu) {
+    case 0: return PopupMenu_ViewportType;
+    case 1: return PopupMenu_Shadeing;
+    case 2: return PopupMenu_SetDriver;
+    default: return nullptr;
+    }
+}
+
+void TForm1::OpenCaptionMenu(int menu, QPoint globalPos) {
+    if (QMenu* popup = CaptionMenu(menu)) popup->popup(globalPos);
+}
+
+void TForm1::Redraw() {
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawPending_ = false;
+        RedrawNow();
+    });
+}
+
+void TForm1::RedrawNow() {
+    if (AllowRedraw == 0) return;
+    TDisplayer3D* displayer = driver_ == TDisplayerKind::OpenGL && p_Displayer_DX9
+                                  ? p_Displayer_DX9.get()
+                                  : p_Displayer_GDI.get();
+    TViewport3D* viewport = GetActiveViewport3D();
+    if (displayer == nullptr || viewport == nullptr) return;
+    const QPoint cursor = Panel_Viewport_A->mapFromGlobal(QCursor::pos());
+    _ZK_VEC2D_I32 mouse = {cursor.x(), cursor.y()};
+    displayer->DrawViewport3D(p_Scene3D.get(), viewport, Panel_Viewport_A->Handle(), &mouse);
+}
+
+void TForm1::UpdateToolWindows() {
+    toolWindows_->UpdateAll();
+}
+
+void TForm1::SetToolWindows(std::unique_ptr<TToolWindows> windows) {
+    toolWindows_ = windows ? std::move(windows) : std::make_unique<TNoToolWindows>();
+}
+
+void TForm1::SceneChanged() {
+    creation_->OnSceneChanged();
+    if (TViewport3D* vp = GetActiveViewport3D())
+        vp->View_SetWH(1024, 512, static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
+                       static_cast<unsigned>(std::max(1, Panel_Viewport_A->height())));
+    Update_Objects_List();
+    Redraw();
+}
+
+// ---- Palette, list, tool windows ----
+
+void TForm1::Panel_CreateObjects3DMouseDown(int cell) {
+    creation_->SelectCell(cell);
+}
+
+void TForm1::Update_Objects_List() {
+    if (ComboBox1->view()->isVisible()) return;
+    {
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox1->clear();
+        for (unsigned i = 0; i < p_Scene3D->GetNumObject3Ds(); ++i) {
+            const TObject3D* object = p_Scene3D->GetObject3Ds(i);
+            const std::u16string name = object ? object->GetName() : std::u16string();
+            ComboBox1->addItem(QString::number(i) + T(tx::kObjectListSeparator) +
+                               QString::fromStdU16String(name));
+        }
+        ComboBox1->setCurrentIndex(p_Scene3D->_GetSelectedIndex());
+    }
+    UpdateToolWindows();
+}
+
+void TForm1::ComboBox1Change(int index) {
+    creation_->OnSceneChanged();
+    p_Scene3D->_SetSelectedIndex(index);
+    const int selected = p_Scene3D->_GetSelectedIndex();
+    if (selected >= 0) {
+        if (const TObject3D* object = p_Scene3D->GetObject3Ds(static_cast<unsigned>(selected))) {
+            _ZK_VEC3D_F32 p;
+            object->GetPos(&p);
+            const _ZK_VEC3D_F64 target = {p.x, p.y, p.z};
+            if (TViewport3D* vp = GetActiveViewport3D()) vp->Camera_SwitchTarget(&target);
+        }
+    }
+    UpdateToolWindows();
+    Panel_Viewport_A->setFocus(Qt::OtherFocusReason);
+    Redraw();
+}
+
+void TForm1::Button3Click() {
+    const int selected = p_Scene3D->_GetSelectedIndex();
+    TMaterial* material =
+        selected >= 0 ? p_Scene3D->GetMaterials(static_cast<unsigned>(selected)) : nullptr;
+    if (material != nullptr) toolWindows_->ShowMaterialEditor(&material);
+}
+
+void TForm1::Button1Click() {
+    toolWindows_->ToggleTransformWindow(p_Scene3D.get(), [this] { Redraw(); });
+}
+
+void TForm1::Button4Click() {
+    toolWindows_->TogglePropertiesWindow(p_Scene3D.get(), [this] { Redraw(); });
+}
+
+// ---- Keys ----
+
+void TForm1::DeleteSelection() {
+    creation_->OnSceneChanged();
+    p_Scene3D->_DeleteSelection();
+    Update_Objects_List();
+    UpdateToolWindows();
+    Redraw();
+}
+
+void TForm1::FrameSelection() {
+    _ZK_VEC4D_F64 sphere = {0, 0, 0, 150};
+    const int selected = p_Scene3D->_GetSelectedIndex();
+    if (selected >= 0) {
+        if (const TObject3D* object = p_Scene3D->GetObject3Ds(static_cast<unsigned>(selected))) {
+            _ZK_VEC3D_F32 p;
+            object->GetPos(&p);
+            sphere = {p.x, p.y, p.z, 150};
+        }
+    }
+    if (TViewport3D* vp = GetActiveViewport3D()) vp->Camera_SetFocus(&sphere);
+    Redraw();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Keys no shortcut took: matched once more by key code or character.
+    if (actions_->TriggerByKey(*event)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- Environment and render settings ----
+
+void TForm1::Scene3D_Update_Environment_Color() {
+    const float r = (envColor_ & 0xFF) / 255.0f;
+    const float g = ((envColor_ >> 8) & 0xFF) / 255.0f;
+    const float b = ((envColor_ >> 16) & 0xFF) / 255.0f;
+    const _ZK_VEC4D_F32 colour = {std::pow(r, 2.2f), std::pow(g, 2.2f), std::pow(b, 2.2f), 1.0f};
+    p_Scene3D->SetEnvironmentColor(&colour);
+    const QColor c = FromColorRef(envColor_);
+    // The swatch shows its colour with a caption that stays readable on it.
+    const QColor text = c.lightness() > 128 ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0);
+    Panel_EnvColor->setStyleSheet(QStringLiteral("#Panel_EnvColor { background: %1; color: %2;"
+                                                 " border: 1px solid #1c1c1e; }")
+                                      .arg(c.name(), text.name()));
+}
+
+void TForm1::Panel_EnvColorClick() {
+    const QColor chosen = QColorDialog::getColor(FromColorRef(envColor_), this);
+    if (!chosen.isValid()) return;
+    envColor_ = ToColorRef(chosen);
+    Scene3D_Update_Environment_Color();
+}
+
+void TForm1::TrackBar_SuperSamplingChange(int n) {
+    Label_SuperSampling->setText(QString::number(n) + T(tx::kSuperSamplingTimes) +
+                                 QString::number(n));
+    Label_SuperSampling->adjustSize();
+}
+
+void TForm1::TrackBar_SkyLightQualityChange(int position) {
+    Label_SkyLightQuality->setText(position == 0 ? T(tx::kSkyLightOff)
+                                                 : QString::asprintf("%i", position) +
+                                                       T(tx::kSkyLightSamplesSuffix));
+}
+
+// ---- Rendering ----
+
+void TForm1::Button_RenderClick() {
+    if (p_Scene3D->GetNumGeometrys() == 0 || p_RenderManager->CheckRenderState() == 1) return;
+    Button_Render->hide();
+    Button_CancelRender->show();
+    ProgressBar_Render->setValue(0);
+    ProgressBar_Render->show();
+    AllowRedraw = 0;
+    _RENDER_SETTINGS_PARAM settings;
+    RenderSettings_SetDefault(&settings);
+    settings.FilterType = RENDER_DEFAULT_FILTER_TYPE;
+    settings.FilterRadius = 0.5f;
+    settings.FilterMapSize = 100;
+    settings.Width = TRenderWindow::kWidth;
+    settings.Height = TRenderWindow::kHeight;
+    settings.SuperSampling = static_cast<uint32_t>(TrackBar_SuperSampling->value());
+    p_Scene3D->GetEnvironmentColor(&settings.EnvironmentColor);
+    settings.Reserved2 = {1, 1, 1, 1};
+    settings.GILevel = static_cast<uint32_t>(TrackBar_GILevel->value());
+    settings.ReflectionLevel = 0;
+    settings.Reserved3 = 1;
+    p_FormRender->resize(TRenderWindow::kWidth, TRenderWindow::kHeight);
+    p_FormRender->show();
+    p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));
+    // -1: a render is still running or ending. Other failures have been
+    // reported by the manager itself.
+    if (p_RenderManager->Render(p_Scene3D.get(), &settings) == -1)
+        platform_.Message_Show(tx::kInProcess);
+    p_FormRender->StartPolling();
+    AllowRedraw = 1;
+}
+
+void TForm1::OnRenderIdle() {
+    Button_Render->show();
+    Button_CancelRender->hide();
+    ProgressBar_Render->hide();
+}
+
+void TForm1::Button_CancelRenderClick() {
+    if (p_RenderManager->CheckRenderState() != 1) return;
+    p_RenderManager->CancelRender();
+    ProgressBar_Render->hide();
+    Button_Render->show();
+}
+
+void TForm1::Button2Click() {
+    p_FormRender->ShowLastResult();
+}
+
+void TForm1::WaitForRenderToEnd() {
+    if (!p_RenderManager || !p_RenderManager->IsRendering()) return;
+    p_RenderManager->CancelRender();
+    // The render thread may be waiting in a message box: keep serving them.
+    platform_.WaitServing([this] { return !p_RenderManager->IsRendering(); });
+    p_RenderManager->WaitForRender();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    WaitForRenderToEnd();
+    closing_ = false;
+    p_FormRender->close();
+    event->accept();
+}
+
+// ---- Files ----
+
+bool TForm1::ImportObjFile(const QString& path) {
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    HZK_MESH__* mesh = nullptr;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray text = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            // The reader takes zero-terminated text; the array keeps one.
+            if (Create_ZKMesh_From_OBJ3D_A(text.constData(), &mesh) != 0) mesh = nullptr;
+        }
+    }
+    if (mesh == nullptr) {
+        statusBar()->showMessage(T(tx::kObjNotRead) + name);
+        return false;
+    }
+    auto* object = new TGeomFixedMesh();
+    object->SetName(name.toStdU16String().c_str());
+    const int32_t status = object->SetMesh(mesh);
+    ZK_Mesh_Release(mesh);
+    object->SetWireColorL(0x808080u);
+    if (status != 0 || p_Scene3D->PushBackObject3D(object) < 0) {
+        delete object;
+        statusBar()->showMessage(T(tx::kObjNotRead) + name);
+        return false;
+    }
+    creation_->OnSceneChanged();
+    statusBar()->clearMessage();
+    Redraw();
+    return true;
+}
+
+void TForm1::OBJ1Click() {
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    ImportObjFile(path);
+}
+
+int32_t TForm1::SaveRenderTo(const QString& path, const QString& filter) {
+    return UI_SaveRender(*p_RenderManager, path, UI_RenderFormatOfFilter(filter));
+}
+
+void TForm1::Save_Rendered_ImageClick() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(UI_RenderSaveFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SaveRenderTo(dialog.selectedFiles().front(), dialog.selectedNameFilter());
+}
+
+void TForm1::AboutClick() {
+    platform_.Message_Show(tx::kAboutText, tx::kAboutTitle, TMessageKind::Info);
+}
+
+QStringList TForm1::ObjFilesOf(const QMimeData* mime) {
+    QStringList files;
+    if (mime == nullptr || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() &&
+            url.toLocalFile().endsWith(QLatin1String(".obj"), Qt::CaseInsensitive))
+            files << url.toLocalFile();
+    return files;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!ObjFilesOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QStringList files = ObjFilesOf(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    for (const QString& file : files) ImportObjFile(file);
+}

@@ -1,0 +1,179 @@
+// TForm1: the main window. It owns the scene, the render manager, the
+// render window, the displayers and the creation controller, lays out the
+// right-to-left interface (the command column on the right, the viewport
+// on the left), and wires the controls, menus, popups, keys and timers to
+// them. The palette, the viewport panel and the render window are widgets
+// of their own; the actions live in ui/actions.
+//
+// Closing the window while a render runs cancels it and waits for its
+// thread before anything is destroyed (messages the render raises
+// meanwhile are still shown). User-interface thread only.
+#ifndef TORVANE_UI_MAIN_WINDOW_H
+#define TORVANE_UI_MAIN_WINDOW_H
+
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "ui/displayer_factory.h"
+#include "ui/viewport_panel.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class TActions;
+class TCreationController;
+class TObjectPalette;
+class TPlatformQt;
+class TRenderManager;
+class TRenderWindow;
+class TScene3D;
+class TToolWindows;
+class TViewport3D;
+
+class TForm1 final : public QMainWindow, public TViewportHost {
+    Q_OBJECT
+public:
+    // The command column's width; the window starts this much plus 1050
+    // pixels wide.
+    static constexpr int kCommandWidth = 360;
+    static constexpr int kViewportStartWidth = 1050;
+
+    explicit TForm1(TPlatformQt& platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- TViewportHost ----
+    TScene3D* Scene() override { return p_Scene3D.get(); }
+    TViewport3D* ActiveViewport() override { return GetActiveViewport3D(); }
+    TCreationController& Creation() override { return *creation_; }
+    // Schedules one draw of the viewport (many calls in one turn of the
+    // event loop draw once). Nothing while AllowRedraw is 0 or there is no
+    // displayer.
+    void Redraw() override;
+    void UpdateToolWindows() override;
+    void UpdateObjectsList() override { Update_Objects_List(); }
+    void OpenCaptionMenu(int menu, QPoint globalPos) override;
+
+    // Draws the viewport now (what a scheduled Redraw does).
+    void RedrawNow();
+    TViewport3D* GetActiveViewport3D() const;
+
+    // Imports an OBJ file as a fixed mesh named after the file; false (and
+    // a note in the status bar) when the file adds nothing.
+    bool ImportObjFile(const QString& path);
+    // After objects were added from outside (the start-up scene): the view
+    // takes the panel's size again, the list and the view follow.
+    void SceneChanged();
+    // Saves the last render under path in the format the dialog filter
+    // names (see ui/render_save.h).
+    int32_t SaveRenderTo(const QString& path, const QString& filter);
+    // Replaces the tool windows (the stand-in opens nothing).
+    void SetToolWindows(std::unique_ptr<TToolWindows> windows);
+
+    // ---- Handlers of the controls, menus and keys ----
+    void Panel_CreateObjects3DMouseDown(int cell);
+    void ComboBox1Change(int index);
+    void Button3Click();
+    void Button1Click();
+    void Button4Click();
+    void Panel_EnvColorClick();
+    void Button_RenderClick();
+    void Button_CancelRenderClick();
+    void Button2Click();
+    void TrackBar_SuperSamplingChange(int position);
+    void TrackBar_SkyLightQualityChange(int position);
+    void DeleteSelection();
+    void FrameSelection();
+    void OBJ1Click();
+    void Save_Rendered_ImageClick();
+    void AboutClick();
+    void Update_Objects_List();
+    void Scene3D_Update_Environment_Color();
+
+    // ---- Parts, for tests and the start-up tool ----
+    TRenderManager& RenderManager() { return *p_RenderManager; }
+    TRenderWindow& RenderWindow() { return *p_FormRender; }
+    TViewportPanel& ViewportPanel() { return *Panel_Viewport_A; }
+    TObjectPalette& Palette() { return *Image_PanelCreateObjects3D; }
+    TActions& Actions() { return *actions_; }
+    QComboBox* ObjectList() const { return ComboBox1; }
+    QProgressBar* ProgressBar() const { return ProgressBar_Render; }
+    QPushButton* RenderButton() const { return Button_Render; }
+    QPushButton* CancelButton() const { return Button_CancelRender; }
+    QPushButton* EnvColorSwatch() const { return Panel_EnvColor; }
+    QSlider* SkyLightQualityBar() const { return TrackBar_SkyLightQuality; }
+    QSlider* SuperSamplingBar() const { return TrackBar_SuperSampling; }
+    QLabel* SkyLightQualityLabel() const { return Label_SkyLightQuality; }
+    QLabel* SuperSamplingLabel() const { return Label_SuperSampling; }
+    QMenu* CaptionMenu(int menu) const;
+    // The driver in use.
+    TDisplayerKind CurrentDriver() const { return driver_; }
+    // Creates the displayers now (the start-up timer does it otherwise).
+    void Timer_CreateDisplayerTimer();
+
+signals:
+    // After the viewport presented its first frame.
+    void firstFrameShown();
+    // The render thread has ended and the render window shows its image.
+    void renderEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildCommandPanel(QWidget* panel);
+    void BuildMenus();
+    void WireActions();
+    void WaitForRenderToEnd();
+    void OnRenderIdle();
+    static QStringList ObjFilesOf(const QMimeData* mime);
+
+    TPlatformQt& platform_;
+    // Process-wide objects, in the order they are made.
+    std::unique_ptr<TScene3D> p_Scene3D;
+    std::unique_ptr<TRenderManager> p_RenderManager;
+    std::unique_ptr<TCreationController> creation_;
+    std::unique_ptr<TToolWindows> toolWindows_;
+    std::unique_ptr<TDisplayer3D> p_Displayer_GDI;
+    std::unique_ptr<TDisplayer3D> p_Displayer_DX9; // the OpenGL displayer, when there is one
+    TDisplayerKind driver_ = TDisplayerKind::OpenGL;
+    int AllowRedraw = 1;
+    bool redrawPending_ = false;
+    bool closing_ = false;
+
+    TActions* actions_;
+    TRenderWindow* p_FormRender;
+    TViewportPanel* Panel_Viewport_A;
+    TObjectPalette* Image_PanelCreateObjects3D;
+    QScrollArea* ScrollBox_Command;
+    QComboBox* ComboBox1;
+    QPushButton* Button3;
+    QPushButton* Button1;
+    QPushButton* Button4;
+    QPushButton* Panel_EnvColor;
+    QLabel* Label_SkyLightQuality;
+    QSlider* TrackBar_SkyLightQuality;
+    QLabel* Label_SuperSampling;
+    QSlider* TrackBar_SuperSampling;
+    QPushButton* Button_Render;
+    QPushButton* Button2;
+    QProgressBar* ProgressBar_Render;
+    QPushButton* Button_CancelRender;
+    QSlider* TrackBar_GILevel;
+    QMenu* PopupMenu_ViewportType;
+    QMenu* PopupMenu_Shadeing;
+    QMenu* PopupMenu_SetDriver;
+    uint32_t envColor_ = 16445656; // 0x00BBGGRR: 0xFAF0D8
+};
+
+#endif

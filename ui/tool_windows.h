@@ -1,0 +1,35 @@
+// The tool windows the main window opens and refreshes: the material
+// editor, the transform window and the object properties window. The main
+// window reaches them only through this interface; TNoToolWindows stands in
+// until the windows exist (its buttons then open nothing).
+#ifndef TORVANE_UI_TOOL_WINDOWS_H
+#define TORVANE_UI_TOOL_WINDOWS_H
+
+#include <functional>
+
+class TMaterial;
+class TScene3D;
+
+class TToolWindows {
+public:
+    virtual ~TToolWindows() = default;
+    // Shows the material editor modally on *material (Button3).
+    virtual void ShowMaterialEditor(TMaterial** material) = 0;
+    // Hands a window the scene and the redraw callback, toggles its
+    // visibility and refreshes it (Button1, Button4).
+    virtual void ToggleTransformWindow(TScene3D* scene, std::function<void()> redraw) = 0;
+    virtual void TogglePropertiesWindow(TScene3D* scene, std::function<void()> redraw) = 0;
+    // Refreshes both windows after the selection or the objects changed
+    // (Spinners_Update, UpdateUIs).
+    virtual void UpdateAll() = 0;
+};
+
+class TNoToolWindows final : public TToolWindows {
+public:
+    void ShowMaterialEditor(TMaterial**) override {}
+    void ToggleTransformWindow(TScene3D*, std::function<void()>) override {}
+    void TogglePropertiesWindow(TScene3D*, std::function<void()>) override {}
+    void UpdateAll() override {}
+};
+
+#endif
