@@ -1,6 +1,7 @@
 // Probing for OpenGL 3.3 and the windowless target.
 #include "display/gl/gl_context.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -37,6 +38,10 @@ bool MakeContext(int samples, std::unique_ptr<QOpenGLContext>& context,
                  std::unique_ptr<QOffscreenSurface>& surface, std::string* reason) {
     if (GL_IsDisabledByEnvironment()) {
         if (reason) *reason = "OpenGL is switched off by TORVANE_GL_DISABLE";
+        return false;
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        if (reason) *reason = "no QGuiApplication runs";
         return false;
     }
     context = std::make_unique<QOpenGLContext>();
