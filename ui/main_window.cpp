@@ -45,6 +45,7 @@
 #include "ui/render_window.h"
 #include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
 
 namespace {
@@ -330,6 +331,15 @@ void TForm1::Timer_CreateDisplayerTimer() {
     p_Displayer_DX9 = UI_CreateDisplayer(TDisplayerKind::OpenGL, Panel_Viewport_A->Handle());
     driver_ = p_Displayer_DX9 ? TDisplayerKind::OpenGL : TDisplayerKind::GDI;
     actions_->Get(TActionId::DriverOpenGL)->setEnabled(p_Displayer_DX9 != nullptr);
+    // The OpenGL displayer is made when its widget is first shown; if that
+    // fails, the software one takes over for good.
+    if (auto* gl = dynamic_cast<TViewportDisplayerGL*>(p_Displayer_DX9.get()))
+        connect(gl->Widget(), &TViewportWidgetGL::displayerFailed, this, [this] {
+            p_Displayer_DX9.reset();
+            driver_ = TDisplayerKind::GDI;
+            actions_->Get(TActionId::DriverOpenGL)->setEnabled(false);
+            RedrawNow();
+        });
     RedrawNow();
 }
 
