@@ -65,15 +65,15 @@ void TViewportWidgetGL::initializeGL() {
         });
         return;
     }
-    if (QOpenGLContext* c = context())
-        connect(
-            c, &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                ReleaseDisplayer();
-                doneCurrent();
-            },
-            Qt::UniqueConnection);
+    // One connection per context (initializeGL runs again for a new one).
+    if (QOpenGLContext* c = context(); c != nullptr && c != watchedContext_) {
+        watchedContext_ = c;
+        connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+            makeCurrent();
+            ReleaseDisplayer();
+            doneCurrent();
+        });
+    }
 }
 
 void TViewportWidgetGL::paintGL() {

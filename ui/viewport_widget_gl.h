@@ -67,6 +67,7 @@ private:
     TPresentWidget& panel_;
     std::unique_ptr<TDisplayer3D_DX9> displayer_;
     bool failed_ = false;
+    QPointer<QOpenGLContext> watchedContext_; // the context whose end releases the displayer
     TScene3D* scene_ = nullptr;
     TViewport3D* viewport_ = nullptr;
     HPLATFORM_WINDOW window_ = nullptr;

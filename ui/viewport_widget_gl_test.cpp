@@ -36,12 +36,14 @@ protected:
         TPlatform::Set(platform_.get());
         if (disableGL) qputenv("TORVANE_GL_DISABLE", "1");
         form_ = std::make_unique<TForm1>(*platform_);
+        firstFrames_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::firstFrameShown);
         form_->show();
         form_->Timer_CreateDisplayerTimer();
         qunsetenv("TORVANE_GL_DISABLE");
         QApplication::processEvents();
     }
     void TearDown() override {
+        firstFrames_.reset();
         form_.reset();
         TPlatform::Set(nullptr);
         platform_.reset();
@@ -63,6 +65,7 @@ protected:
     std::unique_ptr<TPlatformQt> platform_;
     std::vector<std::pair<QString, QString>> messages_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QSignalSpy> firstFrames_; // the window's firstFrameShown
 };
 
 #define NEEDS_OPENGL()                                                                             \
@@ -84,6 +87,12 @@ TEST_F(HardwareViewportTest, HardwareDriverIsTheDefault) {
     TViewportWidgetGL* widget = Widget();
     ASSERT_NE(widget, nullptr);
     ASSERT_TRUE(WaitFor([&] { return widget->FrameCount() > 0; }));
+    // The window knows its first frame was shown (--screenshot waits for it),
+    // and says so once.
+    EXPECT_TRUE(WaitFor([&] { return firstFrames_->count() > 0; }));
+    widget->update();
+    WaitFor([&] { return widget->FrameCount() > 1; });
+    EXPECT_EQ(firstFrames_->count(), 1);
     EXPECT_TRUE(widget->isVisible());
     EXPECT_EQ(widget->geometry(), form_->ViewportPanel().rect());
     EXPECT_TRUE(widget->testAttribute(Qt::WA_TransparentForMouseEvents));
