@@ -1,5 +1,6 @@
 #include "app/render_tool_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -44,6 +45,7 @@ const char* RenderTool_Usage() {
 std::string RenderTool_ParseOptions(int argc, const char* const* argv,
                                     TRenderToolOptions* options) {
     TRenderToolOptions o;
+    o.Farm.Arguments.assign(argv + 1, argv + std::max(argc, 1));
     struct TNumber {
         const char* Name;
         uint32_t Lo, Hi;
@@ -99,6 +101,11 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
             *file = argv[++i];
             continue;
         }
+        std::string farmReason;
+        if (RenderFarm_ParseOption(argc, argv, &i, &o.Farm, &farmReason)) {
+            if (!farmReason.empty()) return farmReason;
+            continue;
+        }
         const TNumber* number = nullptr;
         for (const TNumber& n : numbers)
             if (std::strcmp(arg, n.Name) == 0) number = &n;
@@ -109,6 +116,11 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
                    (hasValue ? ", not '" + std::string(argv[i + 1]) + "'" : std::string());
         if (number->Given != nullptr) *number->Given = true;
         ++i;
+    }
+    std::string farm = RenderFarm_CheckOptions(o);
+    if (!farm.empty() || !o.Farm.Merge.empty()) {
+        if (farm.empty()) *options = o; // --merge renders nothing
+        return farm;
     }
     const int sources = int(o.Demo) + int(!o.Objs.empty()) + int(!o.Scene.empty());
     if (sources > 1) return "--demo, --obj and --scene cannot be combined";

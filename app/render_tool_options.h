@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/render_tool_farm.h"
+
 struct TRenderToolOptions {
     bool Demo = false;             // render the built-in demo scene
     std::vector<std::string> Objs; // OBJ files placed as fixed meshes
@@ -26,7 +28,8 @@ struct TRenderToolOptions {
     // Which of width, height, samples and sky the command line gave (they
     // override a scene file's own).
     bool WidthGiven = false, HeightGiven = false, SamplesGiven = false, SkyGiven = false;
-    bool Help = false; // --help: print the usage and stop
+    TRenderFarmOptions Farm; // --tile, --merge, --frames, --turntable
+    bool Help = false;       // --help: print the usage and stop
 };
 
 // The usage text (several lines, ending with a line feed).

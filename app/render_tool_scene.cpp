@@ -102,7 +102,7 @@ std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::strin
     return std::string();
 }
 
-void RenderTool_FrameCamera(TScene3D& scene, uint32_t width, uint32_t height) {
+bool RenderTool_SceneBounds(TScene3D& scene, _ZK_VEC3D_F64* boxLo, _ZK_VEC3D_F64* boxHi) {
     _ZK_VEC3D_F64 lo = {INFINITY, INFINITY, INFINITY}, hi = {-INFINITY, -INFINITY, -INFINITY};
     for (uint32_t i = 0; i < scene.GetNumObject3Ds(); ++i) {
         const TObject3D* object = scene.GetObject3Ds(i);
@@ -120,10 +120,19 @@ void RenderTool_FrameCamera(TScene3D& scene, uint32_t width, uint32_t height) {
         }
         if (mesh != nullptr) ZK_Mesh_Release(mesh);
     }
+    if (!(lo.x <= hi.x)) return false;
+    *boxLo = lo;
+    *boxHi = hi;
+    return true;
+}
+
+void RenderTool_FrameCamera(TScene3D& scene, uint32_t width, uint32_t height) {
+    _ZK_VEC3D_F64 lo, hi;
+    const bool any = RenderTool_SceneBounds(scene, &lo, &hi);
     TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
     if (viewport == nullptr) return;
     viewport->View_SetWH(width, height, width, height);
-    if (!(lo.x <= hi.x)) return; // nothing to frame
+    if (!any) return; // nothing to frame
     const double dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
     const _ZK_VEC4D_F64 sphere = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2,
                                   std::max(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz), 1e-6)};

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zk_types.h"
+
 class TScene3D;
 
 // Adds the demo scene: a ground plane with a box, a sphere, a cylinder, a
@@ -24,6 +26,10 @@ void RenderTool_SetEnvironment(TScene3D& scene);
 // or holds no triangle.
 std::string RenderTool_AddObjFiles(TScene3D& scene, const std::vector<std::string>& files,
                                    bool yUp = false);
+
+// The bounding box of every geometry object of the scene in world space:
+// false (lo and hi untouched) when there is none.
+bool RenderTool_SceneBounds(TScene3D& scene, _ZK_VEC3D_F64* lo, _ZK_VEC3D_F64* hi);
 
 // Sets the render viewport to an image of width x height and frames the
 // bounding sphere of every geometry object from the default viewing angle.

@@ -17,6 +17,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "app/render_tool_farm.h"
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "app/render_tool_stderr.h"
@@ -25,6 +26,7 @@
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
+#include "render/render_rows.h"
 #include "scene/environment_map.h"
 #include "scene/scene3d.h"
 
@@ -230,7 +232,7 @@ TRenderResult WaitForRender(TRenderManager& manager, TPlatform& platform, TProgr
     while (manager.IsRendering()) {
         if (g_interrupted.load() && !cancelled) cancelled = manager.CancelRender() != 0;
         bar.Show(manager, false);
-        platform.System_Sleep(100);
+        platform.System_Sleep(20); // short tiles of a farm end within a few polls
     }
     manager.WaitForRender();
     return manager.GetLastRenderResult();
@@ -259,6 +261,98 @@ void PrintReport(const _RENDER_SETTINGS_PARAM& settings, const TRenderManager& m
                 Seconds(start, Clock::now()));
 }
 
+// One render of a farm job: the whole image, or one tile of it when
+// TileCount is not 0, with the outputs named for its frame.
+struct TRenderJob {
+    TRenderToolOptions Options;            // Out and Png as this job writes them
+    uint32_t TileIndex = 0, TileCount = 0; // the tile
+    torvane::render::TRenderRows Rows;     // its image rows
+    TRenderFingerprint Fingerprint;        // its render
+};
+
+// Writes the tile of a render that did not fail; 0, or the exit status. A
+// cancelled tile is not written: its merge would look complete.
+int WriteTile(const TRenderJob& job, TRenderManager& manager, TRenderResult result) {
+    if (result == TRenderResult::Cancelled) return Fail("cancelled; the tile was not written", 130);
+    const std::string reason =
+        RenderFarm_WriteTile(manager, job.Options.Out, job.TileIndex, job.TileCount, job.Rows.Top,
+                             job.Rows.Bottom, job.Fingerprint);
+    return reason.empty() ? 0 : Fail(reason);
+}
+
+// Renders one job and writes what it writes; the exit status.
+int RenderJob(const TRenderJob& job, TScene3D& scene, const _RENDER_SETTINGS_PARAM& settings,
+              TToolPlatform& platform, Clock::time_point start) {
+    TRenderManager manager;
+    manager.SetRows(job.Rows);
+    signal(SIGINT, OnInterrupt);
+    if (manager.Render(&scene, &settings) != 0) {
+        signal(SIGINT, SIG_DFL);
+        return Fail("the render could not start: " + MessagesLine(platform));
+    }
+    TProgressBar bar;
+    const TRenderResult result = WaitForRender(manager, platform, bar);
+    signal(SIGINT, SIG_DFL);
+    if (result == TRenderResult::Failed)
+        return Fail("the render failed: " + MessagesLine(platform));
+
+    bar.Show(manager, true);
+    const int status = job.TileCount != 0 ? WriteTile(job, manager, result)
+                                          : WriteOutputs(job.Options, manager, result);
+    PrintReport(settings, manager, start);
+    std::fflush(stdout);
+    return status;
+}
+
+// The renders the command line asks for: the whole image or one tile of it
+// (--tile), once or for every frame of a turntable (--frames, --turntable).
+// The exit status.
+int RenderJobs(const TRenderToolOptions& options, TScene3D& scene,
+               const _RENDER_SETTINGS_PARAM& settings, TToolPlatform& platform,
+               Clock::time_point start) {
+    const TRenderFarmOptions& farm = options.Farm;
+    TRenderJob job;
+    job.Options = options;
+    if (farm.TileCount != 0) {
+        _RENDER_SETTINGS_PARAM clamped = settings;
+        RenderSettings_Clamp(&clamped);
+        if (!torvane::render::TileRows(clamped.Height, farm.TileIndex, farm.TileCount, &job.Rows))
+            return Fail("--tile " + std::to_string(farm.TileIndex) + "/" +
+                            std::to_string(farm.TileCount) + ": an image " +
+                            std::to_string(clamped.Height) + " pixels high has at most " +
+                            std::to_string(torvane::render::TileLimit(clamped.Height)) + " tiles",
+                        2);
+        job.TileIndex = farm.TileIndex;
+        job.TileCount = farm.TileCount;
+    }
+    // The fingerprint of a tile's render, with the turn of its frame.
+    const auto fingerprint = [&](TRenderJob& j, double turn) {
+        std::string reason;
+        if (j.TileCount == 0 ||
+            RenderFarm_Fingerprint(options, settings, scene.GetSkyLightQuality(), turn,
+                                   &j.Fingerprint, &reason))
+            return true;
+        Fail(reason);
+        return false;
+    };
+    if (!farm.Frames) {
+        if (!fingerprint(job, 0.0)) return 1;
+        return RenderJob(job, scene, settings, platform, start);
+    }
+    TTurntable turntable(scene, farm.Turntable);
+    for (uint32_t frame = farm.FirstFrame; frame <= farm.LastFrame; ++frame) {
+        if (!turntable.SetFrame(frame)) return Fail("--turntable: the scene has nothing to turn");
+        TRenderJob j = job;
+        j.Options.Out = RenderFarm_FrameFile(options.Out, frame);
+        if (!options.Png.empty()) j.Options.Png = RenderFarm_FrameFile(options.Png, frame);
+        if (!fingerprint(j, turntable.TurnOf(frame))) return 1;
+        std::printf("frame: %u\n", frame);
+        const int status = RenderJob(j, scene, settings, platform, start);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
 // Builds the scene, saves it when asked, renders it and writes the outputs;
 // the exit status.
 int RunRender(const TRenderToolOptions& options, TToolPlatform& platform, Clock::time_point start) {
@@ -281,23 +375,7 @@ int RunRender(const TRenderToolOptions& options, TToolPlatform& platform, Clock:
     if (scene.GetSkyLightQuality() != 0) WarnWithoutEnvironmentPictures();
     _RENDER_SETTINGS_PARAM settings;
     document.FillRenderSettings(&settings);
-
-    TRenderManager manager;
-    signal(SIGINT, OnInterrupt);
-    if (manager.Render(&scene, &settings) != 0) {
-        signal(SIGINT, SIG_DFL);
-        return Fail("the render could not start: " + MessagesLine(platform));
-    }
-    TProgressBar bar;
-    const TRenderResult result = WaitForRender(manager, platform, bar);
-    signal(SIGINT, SIG_DFL);
-    if (result == TRenderResult::Failed)
-        return Fail("the render failed: " + MessagesLine(platform));
-
-    bar.Show(manager, true);
-    const int status = WriteOutputs(options, manager, result);
-    PrintReport(settings, manager, start);
-    return status;
+    return RenderJobs(options, scene, settings, platform, start);
 }
 
 } // namespace
@@ -310,7 +388,12 @@ int main(int argc, char** argv) {
     if (!error.empty()) return Fail(error + " (see --help)", 2);
     if (options.Help) {
         std::fputs(RenderTool_Usage(), stdout);
+        std::fputs(RenderFarm_Usage(), stdout);
         return 0;
+    }
+    if (!options.Farm.Merge.empty()) {
+        const std::string reason = RenderFarm_Merge(options);
+        return reason.empty() ? 0 : Fail(reason);
     }
 
     TToolPlatform platform(options.Threads);

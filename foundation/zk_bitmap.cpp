@@ -1,9 +1,11 @@
 // Bitmaps in ten pixel formats and the wrapped bilinear texture lookup.
 #include "foundation/zk_bitmap.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "foundation/zk_bitmap_internal.h"
 #include "foundation/zk_color.h"
@@ -19,9 +21,13 @@ struct BitmapRecord {
     uint32_t height;
     uint32_t format;
     uint32_t key;
+    // Holders still to release the bitmap (after the key, which keeps its
+    // offset).
+    std::atomic<uint32_t> holders;
 };
 static_assert(offsetof(BitmapRecord, key) == (ZK_KEY_BITMAP & 0xFFFFu),
               "the bitmap key names the byte offset of the key");
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "holder counts need no lock");
 
 BitmapRecord* RecordOf(const HZK_BITMAP__* h) {
     if (ZK_IsInvalidHandle_(h, ZK_KEY_BITMAP)) return nullptr;
@@ -197,6 +203,7 @@ int32_t ZK_Bitmap_Create(HZK_BITMAP__** out, const _ZK_BITMAP_STRUCT* desc) {
         }
     }
     void* handle = ZK_ZeroResource_(rec, ZK_KEY_BITMAP);
+    new (&rec->holders) std::atomic<uint32_t>(1);
     rec->rows = rows;
     rec->width = d.Width;
     rec->height = d.Height;
@@ -208,12 +215,28 @@ int32_t ZK_Bitmap_Create(HZK_BITMAP__** out, const _ZK_BITMAP_STRUCT* desc) {
 int32_t ZK_Bitmap_Release(HZK_BITMAP__* h) {
     BitmapRecord* rec = RecordOf(h);
     if (rec == nullptr) return -1;
+    // The last holder frees; acq_rel so that its frees follow every other
+    // holder's reads.
+    if (rec->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return 0;
     FreeRows(rec->rows, rec->height);
     rec->rows = nullptr;
     rec->width = rec->height = 0;
     rec->key = 0;
     ZK_MFree(rec);
     return 0;
+}
+
+int32_t ZK_Bitmap_AddHolder(HZK_BITMAP__* h) {
+    BitmapRecord* rec = RecordOf(h);
+    if (rec == nullptr) return -1;
+    // The caller holds the bitmap already, so the count cannot reach 0 here.
+    rec->holders.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+uint32_t ZK_Bitmap_GetHolderCount(const HZK_BITMAP__* h) {
+    const BitmapRecord* rec = RecordOf(h);
+    return rec == nullptr ? 0 : rec->holders.load(std::memory_order_acquire);
 }
 
 int32_t ZK_Bitmap_GetStruct(const HZK_BITMAP__* h, _ZK_BITMAP_STRUCT* out) {

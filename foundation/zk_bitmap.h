@@ -12,8 +12,15 @@
  *
  * Threads: any number of threads may call the reading functions
  * (ZK_Bitmap_GetStruct, ZK_Bitmap_GetRow, ZK_Bitmap_GetPixelsData,
- * ZK_Bitmap_Tex01) on one bitmap at once; writing rows and releasing are the
- * owner's business and must not overlap reads of the same rows. */
+ * ZK_Bitmap_Tex01) on one bitmap at once; writing rows is the owner's
+ * business and must not overlap reads of the same rows.
+ *
+ * Holders: a bitmap may be shared (a material, the material editor's working
+ * copy and a running render's frozen copy name the same texture). Create
+ * makes one holder; each further holder calls ZK_Bitmap_AddHolder and every
+ * holder calls ZK_Bitmap_Release once; the last release frees the bitmap.
+ * A shared bitmap's pixels are read-only. Adding and dropping holders is
+ * thread-safe (any thread, any number at once). */
 #ifndef TORVANE_FOUNDATION_ZK_BITMAP_H
 #define TORVANE_FOUNDATION_ZK_BITMAP_H
 
@@ -56,8 +63,15 @@ int32_t ZK_Bitmap_IsInvalidPixelFormat(uint32_t format);
 /* Allocates a bitmap of desc's size and format into *out: 0, -1 (null out or
  * desc), -2, -3 or -4; on failure *out is untouched and nothing is kept. */
 int32_t ZK_Bitmap_Create(HZK_BITMAP__** out, const _ZK_BITMAP_STRUCT* desc);
-/* Frees the bitmap and all its rows: 0 or -1. */
+/* Drops one holder; the last one frees the bitmap and all its rows: 0 or
+ * -1. Thread-safe. */
 int32_t ZK_Bitmap_Release(HZK_BITMAP__* h);
+/* Adds a holder, who then owes one ZK_Bitmap_Release: 0 or -1 (invalid
+ * handle). Thread-safe. */
+int32_t ZK_Bitmap_AddHolder(HZK_BITMAP__* h);
+/* The number of holders (1 for a new bitmap), 0 for an invalid handle.
+ * Thread-safe. */
+uint32_t ZK_Bitmap_GetHolderCount(const HZK_BITMAP__* h);
 /* Copies width, height and format into *out: 0 or -1. */
 int32_t ZK_Bitmap_GetStruct(const HZK_BITMAP__* h, _ZK_BITMAP_STRUCT* out);
 /* The pixels of one row (width x pixel-size bytes); null for an invalid handle

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,52 @@ TEST(Bitmap, HandlesOfAnotherKindAreRefused) {
     EXPECT_EQ(ZK_Bitmap_Tex01(h, &out, 0.5f, 0.5f), nullptr);
     EXPECT_EQ(out.x, 9.0f); // untouched
     EXPECT_EQ(ZK_Bitmap_Release(h), -1);
+    EXPECT_EQ(ZK_Bitmap_AddHolder(h), -1);
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(h), 0u);
+}
+
+// A shared bitmap stays whole until its last holder releases it (the frees
+// of an early release would show under AddressSanitizer as a use after free
+// below, a missing last free as a leak).
+TEST(Bitmap, SharedBitmapLivesUntilItsLastHolderReleasesIt) {
+    HZK_BITMAP__* bm = nullptr;
+    const _ZK_BITMAP_STRUCT desc = {3, 2, ZK_PIXFMT_RGBA_U8};
+    ASSERT_EQ(ZK_Bitmap_Create(&bm, &desc), 0);
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(bm), 1u);
+    EXPECT_EQ(ZK_Bitmap_AddHolder(bm), 0);
+    EXPECT_EQ(ZK_Bitmap_AddHolder(bm), 0);
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(bm), 3u);
+    const uint32_t texel = 0xFF204080u;
+    for (int holdersLeft = 2; holdersLeft >= 1; --holdersLeft) {
+        EXPECT_EQ(ZK_Bitmap_Release(bm), 0);
+        EXPECT_EQ(ZK_Bitmap_GetHolderCount(bm), uint32_t(holdersLeft));
+        EXPECT_EQ(ZK_Bitmap_SetPixelsData(bm, &texel, 1, 2, 1), 0);
+        uint32_t back = 0;
+        EXPECT_EQ(ZK_Bitmap_GetPixelsData(bm, &back, 1, 2, 1), 0);
+        EXPECT_EQ(back, texel);
+    }
+    EXPECT_EQ(ZK_Bitmap_Release(bm), 0);
+    EXPECT_EQ(ZK_Bitmap_AddHolder(nullptr), -1);
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(nullptr), 0u);
+}
+
+// Holders come and go on several threads at once (a render thread dropping
+// its frozen copy while the interface replaces a texture): no count is lost.
+TEST(Bitmap, HoldersAddedAndDroppedOnManyThreads) {
+    HZK_BITMAP__* bm = nullptr;
+    const _ZK_BITMAP_STRUCT desc = {1, 1, ZK_PIXFMT_RGBA_U8};
+    ASSERT_EQ(ZK_Bitmap_Create(&bm, &desc), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([bm] {
+            for (int i = 0; i < 20000; ++i) {
+                ZK_Bitmap_AddHolder(bm);
+                ZK_Bitmap_Release(bm);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(bm), 1u);
+    EXPECT_EQ(ZK_Bitmap_Release(bm), 0);
 }
 
 TEST(BitmapPixels, CopiesRunsAndRefusesRunsOutsideTheRow) {

@@ -19,8 +19,11 @@
 #include "render/material_records.h"
 #include "render/render_interfaces.h"
 
-// The system's material. Copyable; it neither creates nor releases the
-// bitmaps its record names.
+// The system's material. Copyable. It is one holder of each bitmap its
+// record names (foundation/zk_bitmap.h): setting a record adds the material
+// as a holder of the new maps and drops it from the old ones, and a copy
+// holds the maps too, so a map lives as long as any material, working copy
+// or render copy names it. Whoever made a map keeps its own holder.
 class TMaterial final : public _I_MATERIAL {
 public:
     // Steps of the curve tables (they hold one entry more).
@@ -28,14 +31,20 @@ public:
 
     // The default record, tables built.
     TMaterial();
+    TMaterial(const TMaterial& other);
+    TMaterial& operator=(const TMaterial& other);
+    // Drops the material's hold on its maps.
+    ~TMaterial();
 
     // The default parameters: grey 0.7 diffuse, specular on with level 0.1
     // and powers 2 and 2, white specular colour, no maps, no reflection.
     static _MATERIAL_STRUCT DefaultMaterialStruct();
 
-    // Copies the record out; returns out.
+    // Copies the record out; returns out. The maps are lent: a caller that
+    // keeps one adds itself as a holder.
     _MATERIAL_STRUCT* GetMaterialStruct(_MATERIAL_STRUCT* out) const;
-    // Copies the record in and rebuilds both tables. Not during a render.
+    // Copies the record in (holding its maps, dropping the old ones) and
+    // rebuilds both tables. Not during a render.
     void SetMaterialStruct(const _MATERIAL_STRUCT* in);
 
     // Rebuild the specular / reflection table from Specular_Level, PwrUp and

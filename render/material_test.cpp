@@ -543,3 +543,44 @@ TEST(MaterialRender, WorkersShareOneMaterial) {
 }
 
 } // namespace
+
+// ---- Maps and their holders ----
+
+// A material holds each map its record names: copies and assignments hold
+// them too, a new record drops the old maps, destruction drops the rest. A
+// map named twice is held twice.
+TEST(MaterialMaps, MaterialsHoldTheMapsTheyName) {
+    const TBitmapPtr a = MakeMap({{1, 0, 0, 1}});
+    const TBitmapPtr b = MakeMap({{0, 1, 0, 1}});
+    const auto holders = [](const TBitmapPtr& p) { return ZK_Bitmap_GetHolderCount(p.get()); };
+    _MATERIAL_STRUCT m = TMaterial::DefaultMaterialStruct();
+    m.DiffuseMap = a.get();
+    m.SpecularMap = a.get();
+    m.NormalMap = b.get();
+    {
+        TMaterial first = WithStruct(m);
+        EXPECT_EQ(holders(a), 3u); // its maker and both slots
+        EXPECT_EQ(holders(b), 2u);
+        first.SetMaterialStruct(&m); // the same record again changes nothing
+        EXPECT_EQ(holders(a), 3u);
+        {
+            const TMaterial copy = first;
+            TMaterial assigned;
+            assigned = first;
+            EXPECT_EQ(holders(a), 7u);
+            assigned = assigned; // self-assignment keeps the count
+            EXPECT_EQ(holders(a), 7u);
+            assigned = TMaterial();
+            EXPECT_EQ(holders(a), 5u);
+        }
+        EXPECT_EQ(holders(b), 2u);
+        _MATERIAL_STRUCT cleared = m;
+        cleared.SpecularMap = nullptr;
+        cleared.NormalMap = a.get();
+        first.SetMaterialStruct(&cleared);
+        EXPECT_EQ(holders(a), 3u);
+        EXPECT_EQ(holders(b), 1u);
+    }
+    EXPECT_EQ(holders(a), 1u);
+    EXPECT_EQ(holders(b), 1u);
+}

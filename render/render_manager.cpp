@@ -205,6 +205,7 @@ int32_t TRenderManager::Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* 
         job_.Settings = *settings;
     else
         RenderSettings_SetDefault(&job_.Settings);
+    job_.Rows = rows_;
     counters_.Reset();
     progress_.store(0, std::memory_order_relaxed);
     snapshotSeconds_.store(
@@ -231,7 +232,7 @@ void TRenderManager::__Render(void* argument) {
     TRenderResult result = TRenderResult::Failed;
     try {
         TRenderer* created = nullptr;
-        if (CreateNewRenderer(&job.Settings, &created) != 0) {
+        if (CreateNewRenderer(&job.Settings, &created, job.Rows) != 0) {
             ShowError(torvane::texts::kFailedCreateRenderer);
         } else {
             const std::unique_ptr<TRenderer, TReleaseRenderer> renderer(created);

@@ -69,6 +69,11 @@ public:
     // says so). settings null means RenderSettings_SetDefault.
     int32_t Render(_I_SCENE3D* scene, const _RENDER_SETTINGS_PARAM* settings) override;
 
+    // Limits the renders started afterwards to image rows `rows` (one tile of
+    // a farm render, see CreateNewRenderer); every row by default. Call
+    // on the thread that calls Render.
+    void SetRows(const torvane::render::TRenderRows& rows) { rows_ = rows; }
+
     // Calls painter with the display bitmap under the display lock (the
     // render window copies it to the screen there) and resets the redraw
     // counter.
@@ -108,6 +113,7 @@ private:
         TRenderManager* Manager;
         _I_SCENE3D* Scene;
         _RENDER_SETTINGS_PARAM Settings;
+        torvane::render::TRenderRows Rows;
     };
 
     static void __Render(void* job);
@@ -148,6 +154,7 @@ private:
     std::atomic<int32_t> lastResult_{0};
     std::atomic<double> snapshotSeconds_{0};
     TRenderCounters counters_;
+    torvane::render::TRenderRows rows_;
 };
 
 #endif

@@ -493,9 +493,10 @@ uint32_t PatternCycleLength() {
     return TPatternCycle::Get().Length();
 }
 
-uint32_t BlockPatternPicker(uint32_t lightCounter, uint32_t lightIndex, int32_t left, int32_t top) {
+uint32_t CellPatternPicker(uint32_t lightCounter, uint32_t lightIndex, int32_t column,
+                           int32_t row) {
     const uint32_t steps =
-        ZK_iRand32_3i_u32(lightIndex, static_cast<uint32_t>(left), static_cast<uint32_t>(top));
+        ZK_iRand32_3i_u32(lightIndex, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
     return TPatternCycle::Get().Advance(lightCounter, steps);
 }
 
@@ -531,18 +532,18 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
     const uint32_t H = target->GetHeight();
     const _I_CAMERA* camera = context->Scene->Camera;
 
-    // The block's own pattern pickers: fixed by the light and the block, so
-    // the image does not depend on which worker shades which block.
+    // Each cell's own pattern pickers, fixed by the light and the cell: the
+    // image does not depend on which worker shades which block, nor on how
+    // the grid is cut into blocks (a tile of a farm render shades its border
+    // rows of the neighbouring blocks exactly as the whole render does).
     ZK_iRand_Initialize();
     std::vector<TShadeLight> lights;
+    std::vector<uint32_t> lightCounters;
     try {
         lights = CollectLights(*context->Scene);
+        for (const TShadeLight& light : lights) lightCounters.push_back(light.Picker);
     } catch (const std::bad_alloc&) {
         return -1;
-    }
-    for (size_t i = 0; i < lights.size(); ++i) {
-        lights[i].Picker = torvane::render::BlockPatternPicker(
-            lights[i].Picker, static_cast<uint32_t>(i), block->Left, block->Top);
     }
     TRayShader shader(*context, lights);
 
@@ -575,6 +576,10 @@ int32_t Render_Camera_Rect_f64(_I_RENDERER* renderer, _RENDER_CONTEXT* context,
                 // unshaded, and the block reports it.
                 if (locked != ZK_MSAMPLER_E_CELL) failed = true;
                 continue;
+            }
+            for (size_t i = 0; i < lights.size(); ++i) {
+                lights[i].Picker = torvane::render::CellPatternPicker(
+                    lightCounters[i], static_cast<uint32_t>(i), column, row);
             }
             const uint32_t n = cell.N;
             int32_t ix = 0, iy = 0;

@@ -14,11 +14,14 @@
 // The material finally combines the gathered sums into the colour.
 //
 // Pattern choice: each light has several sample patterns and every shaded hit
-// picks one by a 16-bit hash step. A block starts its own picker state on the
-// step's long cycle, at a place fixed by the light and the block, so every
-// block uses all patterns and a render is the same whatever the number of
-// worker threads; a lone Render_Camera_Ray3D_f64 call steps the light's own
-// pattern counter instead.
+// picks one by a 16-bit hash step. Every cell of a block starts its own
+// picker state on the step's long cycle, at a place fixed by the light and
+// the cell, so every cell picks from all patterns and its samples depend on
+// nothing shaded before it: a render is the same whatever the number of
+// worker threads, and a render of some rows only (one tile of a render farm)
+// gives exactly the samples the whole render gives there. A lone
+// Render_Camera_Ray3D_f64 call steps the light's own pattern counter
+// instead.
 //
 // Threads: every function may run on all worker threads at once. They read
 // the render context (immutable during a render) and write only their

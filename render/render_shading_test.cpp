@@ -506,26 +506,38 @@ TEST(BlockShading, ACellThatCannotBeLockedFailsTheBlockButNotTheOthers) {
     EXPECT_EQ(w.Manager.After.size(), 1u); // still drawn
 }
 
-TEST(BlockShading, SamplesDoNotDependOnTheOrderOfBlocks) {
-    // The same blocks shaded in opposite orders give the same samples: each
-    // block starts its own pattern choice.
-    const _ZK_LRECT blocks[] = {{0, 0, 7, 13}, {7, 0, 14, 13}};
-    TBlockWorld forward(2), backward(2);
-    forward.Shade(blocks[0]);
-    forward.Shade(blocks[1]);
-    backward.Shade(blocks[1]);
-    backward.Shade(blocks[0]);
-    for (int32_t gy = 0; gy < 13; ++gy) {
-        for (int32_t gx = 0; gx < 14; ++gx) {
-            for (uint32_t s = 0; s < 4; ++s) {
-                const _ZK_MSAMPLE a = forward.Sample(gx, gy, s), b = backward.Sample(gx, gy, s);
-                ASSERT_EQ(a.Color.x, b.Color.x) << gx << "," << gy << " sample " << s;
-                ASSERT_EQ(a.Color.y, b.Color.y) << gx << "," << gy << " sample " << s;
+TEST(BlockShading, SamplesDoNotDependOnTheOrderOrCutOfBlocks) {
+    // The 14 x 13 grid shaded as one block, and cut into blocks in other
+    // ways and orders, gives the same samples: every cell starts its own
+    // pattern choice. (A farm tile shades a few rows of its neighbours'
+    // blocks for the filter; those rows must come out as in the whole
+    // render.)
+    const std::vector<std::vector<_ZK_LRECT>> cuts = {
+        {{0, 0, 14, 13}},
+        {{0, 0, 7, 13}, {7, 0, 14, 13}},
+        {{7, 0, 14, 13}, {0, 0, 7, 13}},
+        {{0, 5, 14, 13}, {0, 0, 14, 5}},
+        {{0, 12, 14, 13}, {0, 0, 14, 1}, {0, 1, 3, 12}, {3, 1, 14, 12}},
+    };
+    TBlockWorld whole(2);
+    for (const _ZK_LRECT& b : cuts[0]) whole.Shade(b);
+    for (size_t c = 1; c < cuts.size(); ++c) {
+        TBlockWorld cut(2);
+        for (const _ZK_LRECT& b : cuts[c]) cut.Shade(b);
+        for (int32_t gy = 0; gy < 13; ++gy) {
+            for (int32_t gx = 0; gx < 14; ++gx) {
+                for (uint32_t s = 0; s < 4; ++s) {
+                    const _ZK_MSAMPLE a = whole.Sample(gx, gy, s), b = cut.Sample(gx, gy, s);
+                    ASSERT_EQ(a.Color.x, b.Color.x)
+                        << "cut " << c << " cell " << gx << "," << gy << " sample " << s;
+                    ASSERT_EQ(a.Color.y, b.Color.y)
+                        << "cut " << c << " cell " << gx << "," << gy << " sample " << s;
+                }
             }
         }
     }
     // And the light's own counter is left alone by block shading.
-    EXPECT_EQ(ZK_Light_GetRandomPatternIndex(forward.World.Scene.Lights[0].Light), 0u);
+    EXPECT_EQ(ZK_Light_GetRandomPatternIndex(whole.World.Scene.Lights[0].Light), 0u);
 }
 
 TEST(BlockShading, NullArgumentsAreRefused) {
@@ -544,7 +556,7 @@ TEST(BlockShading, NullArgumentsAreRefused) {
               -1);
 }
 
-TEST(BlockShading, EveryBlockPicksFromAllPatternsOfEveryLight) {
+TEST(BlockShading, EveryCellPicksFromAllPatternsOfEveryLight) {
     ZK_iRand_Initialize();
     const uint32_t cycle = torvane::render::PatternCycleLength();
     EXPECT_EQ(cycle, 8972u);
@@ -562,15 +574,15 @@ TEST(BlockShading, EveryBlockPicksFromAllPatternsOfEveryLight) {
         }
     }
     ASSERT_EQ(counters.size(), 3u);
-    // Every block corner of the largest grid (2008 x 2008 cells), lights 0-7,
-    // the sky light's 512 patterns (and so a light plane's 64).
-    // Counters off the long cycle: the first block row is enough.
+    // Cells all over the largest grid (2008 x 2008 cells), lights 0-7, the
+    // sky light's 512 patterns (and so a light plane's 64). Counters off the
+    // long cycle: the first rows are enough.
     for (uint32_t counter : counters) {
         for (uint32_t light = 0; light < 8; ++light) {
-            for (int32_t top = 0; top < (counter == 0 ? 2008 : 64); top += 64) {
-                for (int32_t left = 0; left < 2008; left += 64) {
+            for (int32_t row = 0; row < (counter == 0 ? 2008 : 64); row += 61) {
+                for (int32_t column = 0; column < 2008; column += 61) {
                     uint32_t picker =
-                        torvane::render::BlockPatternPicker(counter, light, left, top);
+                        torvane::render::CellPatternPicker(counter, light, column, row);
                     std::vector<bool> seen(512);
                     uint32_t distinct = 0;
                     for (uint32_t step = 0; step < cycle && distinct < 512; ++step) {
@@ -581,7 +593,7 @@ TEST(BlockShading, EveryBlockPicksFromAllPatternsOfEveryLight) {
                         }
                     }
                     ASSERT_EQ(distinct, 512u) << "counter " << counter << ", light " << light
-                                              << ", block (" << left << ", " << top << ")";
+                                              << ", cell (" << column << ", " << row << ")";
                 }
             }
         }

@@ -2,7 +2,6 @@
 // render scene record.
 #include "render/render_snapshot.h"
 
-#include <cstring>
 #include <new>
 
 #include "foundation/zk_core.h"
@@ -10,19 +9,6 @@
 namespace torvane::render {
 
 namespace {
-
-// A pixel-for-pixel copy of a bitmap, or null when memory runs out.
-HZK_BITMAP__* CloneBitmap(HZK_BITMAP__* source) {
-    _ZK_BITMAP_STRUCT desc;
-    if (ZK_Bitmap_GetStruct(source, &desc) != 0) return nullptr;
-    HZK_BITMAP__* copy = nullptr;
-    if (ZK_Bitmap_Create(&copy, &desc) != 0) return nullptr;
-    const uint64_t rowBytes = ZK_PixFmt_GetPixelsSize(desc.PixelFormat, desc.Width);
-    for (uint32_t y = 0; y < desc.Height; ++y)
-        std::memcpy(ZK_Bitmap_GetRow(copy, y), ZK_Bitmap_GetRow(source, y),
-                    static_cast<size_t>(rowBytes));
-    return copy;
-}
 
 // The snapshot of a scene that cannot freeze itself: its render scene, built
 // on the taking thread with the materials replaced by copies.
@@ -75,22 +61,7 @@ std::unique_ptr<TRenderSnapshot> TRenderSnapshot::Take(_I_SCENE3D* scene) {
     return snapshot;
 }
 
-TMaterialCopies::~TMaterialCopies() {
-    materials_.clear();
-    for (HZK_BITMAP__* b : bitmaps_) ZK_Bitmap_Release(b);
-}
-
-HZK_BITMAP__* TMaterialCopies::CopyBitmap(HZK_BITMAP__* bitmap) {
-    if (bitmap == nullptr) return nullptr;
-    auto found = copiedBitmaps_.find(bitmap);
-    if (found != copiedBitmaps_.end()) return found->second;
-    bitmaps_.reserve(bitmaps_.size() + 1);
-    HZK_BITMAP__* copy = CloneBitmap(bitmap);
-    if (copy == nullptr) throw std::bad_alloc();
-    bitmaps_.push_back(copy);
-    copiedBitmaps_.emplace(bitmap, copy);
-    return copy;
-}
+TMaterialCopies::~TMaterialCopies() = default;
 
 const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
     if (material == nullptr) return nullptr;
@@ -100,13 +71,10 @@ const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
     // copied and stays borrowed.
     const TMaterial* source = dynamic_cast<const TMaterial*>(material);
     if (source == nullptr) return material;
+    // The copy holds the bitmaps the source names (render/material.h): they
+    // stay alive for the render however the source changes, and no pixels
+    // are copied.
     auto copy = std::make_unique<TMaterial>(*source);
-    _MATERIAL_STRUCT record;
-    copy->GetMaterialStruct(&record);
-    record.DiffuseMap = CopyBitmap(record.DiffuseMap);
-    record.SpecularMap = CopyBitmap(record.SpecularMap);
-    record.NormalMap = CopyBitmap(record.NormalMap);
-    copy->SetMaterialStruct(&record);
     materials_.reserve(materials_.size() + 1);
     copied_.emplace(material, copy.get());
     materials_.push_back(std::move(copy));

@@ -61,8 +61,9 @@ protected:
     ~TSnapshotSource() = default;
 };
 
-// Copies of the materials a render uses, with copies of the bitmaps they
-// name, so the material editor may change or release the originals.
+// Copies of the materials a render uses. Each copy holds the bitmaps it
+// names (render/material.h), so the material editor may change or release
+// the originals while the render reads the pictures.
 class TMaterialCopies {
 public:
     TMaterialCopies() = default;
@@ -70,19 +71,15 @@ public:
     TMaterialCopies(const TMaterialCopies&) = delete;
     TMaterialCopies& operator=(const TMaterialCopies&) = delete;
 
-    // The copy of material, made on first use (one copy per material and
-    // per bitmap, however often they are named). Null stays null; a material
+    // The copy of material, made on first use (one copy per material,
+    // however often it is named). Null stays null; a material
     // that is not a TMaterial cannot be copied and is returned as it is
     // (borrowed). Throws std::bad_alloc when memory runs out.
     const _I_MATERIAL* Copy(const _I_MATERIAL* material);
 
 private:
-    HZK_BITMAP__* CopyBitmap(HZK_BITMAP__* bitmap);
-
     std::map<const _I_MATERIAL*, const _I_MATERIAL*> copied_;
-    std::map<HZK_BITMAP__*, HZK_BITMAP__*> copiedBitmaps_;
     std::vector<std::unique_ptr<TMaterial>> materials_;
-    std::vector<HZK_BITMAP__*> bitmaps_;
 };
 
 // Frees what a render scene record owns and empties it: every mesh for

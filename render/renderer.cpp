@@ -4,6 +4,7 @@
 // of everything on every way out.
 #include "render/renderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <string>
@@ -50,13 +51,15 @@ void TRenderCounters::Reset() {
     ShadeSeconds.store(0.0);
 }
 
-TRenderTarget::TRenderTarget(uint32_t width, uint32_t height, uint32_t superSampling)
+TRenderTarget::TRenderTarget(uint32_t width, uint32_t height, uint32_t superSampling,
+                             const torvane::render::TRenderRows& cells)
     : width_(width), height_(height) {
     HZK_MSAMPLER sampler = nullptr;
     if (ZK_MSampler_Create(&sampler, width, height, RENDER_TARGET_BORDER) != ZK_MSAMPLER_OK) return;
     uint32_t gridWidth = 0, gridHeight = 0;
     ZK_MSampler_GetSamplersSize(sampler, &gridWidth, &gridHeight);
-    for (uint32_t row = 0; row < gridHeight; ++row) {
+    const uint32_t last = std::min(cells.Bottom, gridHeight);
+    for (uint32_t row = cells.Top; row < last; ++row) {
         for (uint32_t column = 0; column < gridWidth; ++column) {
             if (ZK_MSampler_SetSampler_WH(sampler, column, row, superSampling) != ZK_MSAMPLER_OK) {
                 ZK_MSampler_Release(sampler);
@@ -75,15 +78,18 @@ void* TRenderTarget::GetLightsBuffer(uint32_t index) const {
     return index < 8 ? lightsBuffer_[index] : nullptr;
 }
 
-TRenderer_01::TRenderer_01(const _RENDER_SETTINGS_PARAM* settings) {
+TRenderer_01::TRenderer_01(const _RENDER_SETTINGS_PARAM* settings,
+                           const torvane::render::TRenderRows& rows)
+    : rows_(rows) {
     if (settings != nullptr)
         settings_ = *settings;
     else
         RenderSettings_SetDefault(&settings_);
     RenderSettings_Clamp(&settings_);
 
-    target_ = new (std::nothrow)
-        TRenderTarget(settings_.Width, settings_.Height, settings_.SuperSampling);
+    target_ = new (std::nothrow) TRenderTarget(
+        settings_.Width, settings_.Height, settings_.SuperSampling,
+        torvane::render::CellRowsFor(rows_, settings_.Height, settings_.FilterRadius));
     const int32_t mapStatus =
         ZK_MSampler_FnMap_Create(&filterMap_, settings_.FilterType, settings_.FilterMapSize);
     if (mapStatus != ZK_MSAMPLER_OK) filterMap_ = nullptr;
@@ -200,15 +206,22 @@ void TRenderer_01::SkipBlocks(_I_RENDER_MANAGER* manager) {
         counters_->BlocksDone.store(count);
     }
     SetProgressPer1000(1000);
-    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(settings_.Width),
-                       static_cast<int32_t>(settings_.Height)};
+    const _ZK_LRECT whole = RowsRect();
     manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
 }
 
-int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out) {
+_ZK_LRECT TRenderer_01::RowsRect() const {
+    const uint32_t top = std::min(rows_.Top, settings_.Height);
+    const uint32_t bottom = std::clamp(rows_.Bottom, top, settings_.Height);
+    return {0, static_cast<int32_t>(top), static_cast<int32_t>(settings_.Width),
+            static_cast<int32_t>(bottom)};
+}
+
+int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out,
+                          const torvane::render::TRenderRows& rows) {
     if (out == nullptr) return -1;
     *out = nullptr;
-    TRenderer_01* renderer = new (std::nothrow) TRenderer_01(settings);
+    TRenderer_01* renderer = new (std::nothrow) TRenderer_01(settings, rows);
     if (renderer == nullptr) return -3;
     if (!renderer->IsComplete()) {
         delete renderer;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "render/render_interfaces.h"
+#include "render/render_rows.h"
 
 // What a render reports while it runs and after it ends. All members are
 // atomics: the renderer writes them from its threads, the user interface and
@@ -48,8 +49,14 @@ protected:
 
 // Constructs a TRenderer_01 from settings into *out: 0; -1 for a null out;
 // -3 when the renderer or its sampler or filter map cannot be allocated
-// (*out is then null and nothing is kept).
-int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out);
+// (*out is then null and nothing is kept). With rows (render_rows.h) the
+// renderer renders image rows `rows` only, one tile of a farm render: only
+// the cells those rows' pixels are filtered from get samples and are shaded
+// (in the blocks of a whole render, clipped to those cell rows), and the
+// final update covers those rows only; the pixels there equal a whole
+// render's, other rows hold no image. Every row by default.
+int32_t CreateNewRenderer(const _RENDER_SETTINGS_PARAM* settings, TRenderer** out,
+                          const torvane::render::TRenderRows& rows = {});
 // Destroys a renderer (null is allowed): 0.
 int32_t ReleaseRenderer(TRenderer* renderer);
 

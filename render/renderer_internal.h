@@ -16,6 +16,7 @@
 
 #include "foundation/zk_types.h"
 #include "render/render_interfaces.h"
+#include "render/render_rows.h"
 #include "render/renderer.h"
 #include "render/zk_msampler.h"
 #include "render/zk_msampler_fnmap.h"
@@ -39,9 +40,12 @@ class TRenderTarget final : public _I_RENDER_TARGET {
 public:
     // Creates a sampler of width x height pixels with a border of 4 cells and
     // gives every cell, border included, superSampling x superSampling
-    // samples (row by row from the top). When an allocation fails the
-    // target has no sampler (GetRenderBuffer returns null).
-    TRenderTarget(uint32_t width, uint32_t height, uint32_t superSampling);
+    // samples (row by row from the top); with cells given, only the cells of
+    // those grid rows get samples (the others are never shaded, and hold no
+    // memory). When an allocation fails the target has no sampler
+    // (GetRenderBuffer returns null).
+    TRenderTarget(uint32_t width, uint32_t height, uint32_t superSampling,
+                  const torvane::render::TRenderRows& cells = {});
     ~TRenderTarget();
     TRenderTarget(const TRenderTarget&) = delete;
     TRenderTarget& operator=(const TRenderTarget&) = delete;
@@ -67,8 +71,10 @@ public:
     // Copies settings (null: the defaults of RenderSettings_SetDefault),
     // applies RenderSettings_Clamp, creates the render target and the filter
     // map. A filter type the sampler does not know leaves the map absent:
-    // every pixel then filters to (0, 0, 0, 0).
-    explicit TRenderer_01(const _RENDER_SETTINGS_PARAM* settings);
+    // every pixel then filters to (0, 0, 0, 0). rows: the image rows to
+    // render (CreateNewRenderer), every row by default.
+    explicit TRenderer_01(const _RENDER_SETTINGS_PARAM* settings,
+                          const torvane::render::TRenderRows& rows = {});
     ~TRenderer_01() override;
     TRenderer_01(const TRenderer_01&) = delete;
     TRenderer_01& operator=(const TRenderer_01&) = delete;
@@ -114,6 +120,8 @@ private:
     // The end of a render cancelled before its shading: every block counts
     // as handled, none as shaded, and the whole image is updated once.
     void SkipBlocks(_I_RENDER_MANAGER* manager);
+    // The image rows the render covers, as the rectangle of its final update.
+    _ZK_LRECT RowsRect() const;
 
     HZK_MSAMPLER_FNMAP filterMap_ = nullptr;
     _RENDER_SETTINGS_PARAM settings_;
@@ -121,6 +129,7 @@ private:
     std::atomic<uint32_t> progressPer1000_{0};
     std::atomic<bool> blockFailed_{false};
     bool complete_ = false;
+    torvane::render::TRenderRows rows_;
 };
 
 // The blocks of the sample grid, handed out one by one to the workers.
@@ -129,8 +138,11 @@ public:
     // Cuts a gridWidth x gridHeight grid (cells, border included) into
     // blockSize x blockSize blocks, row by row from the top, left to right;
     // the last column and row are narrower when the size does not divide.
+    // With grid rows [firstRow, lastRow) given, the blocks are cut the same
+    // way and then clipped to those rows; blocks outside them are left out.
     // Throws std::bad_alloc.
-    TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight);
+    TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                  uint32_t firstRow = 0, uint32_t lastRow = UINT32_MAX);
 
     uint32_t GetBlockSize() const { return blockSize_; }
     uint32_t GetBlockCount() const { return static_cast<uint32_t>(blocks_.size()); }

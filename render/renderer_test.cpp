@@ -106,6 +106,21 @@ TEST(BlockManager, CutsTheGridRowByRowWithNarrowLastColumnAndRow) {
         EXPECT_EQ(TBlockManager(64, w, h).GetBlockCount(), n) << w << " x " << h;
 }
 
+TEST(BlockManager, ClipsTheSameBlocksToARunOfGridRows) {
+    // Rows 60 ... 129 of a 200 x 300 grid: the last 4 rows of block row 0,
+    // all of block row 1, 2 rows of block row 2; 4 blocks in each.
+    TBlockManager blocks(64, 200, 300, 60, 130);
+    ASSERT_EQ(blocks.GetBlockCount(), 12u);
+    EXPECT_TRUE(render_test::SameRect(blocks.GetBlock(0), {0, 60, 64, 64}));
+    EXPECT_TRUE(render_test::SameRect(blocks.GetBlock(3), {192, 60, 200, 64}));
+    EXPECT_TRUE(render_test::SameRect(blocks.GetBlock(4), {0, 64, 64, 128}));
+    EXPECT_TRUE(render_test::SameRect(blocks.GetBlock(11), {192, 128, 200, 130}));
+    // Rows past the grid are clipped to it; an empty run has no block.
+    EXPECT_EQ(TBlockManager(64, 200, 300, 256, 5000).GetBlockCount(), 4u);
+    EXPECT_EQ(TBlockManager(64, 200, 300, 100, 100).GetBlockCount(), 0u);
+    EXPECT_EQ(TBlockManager(64, 200, 300, 400, 500).GetBlockCount(), 0u);
+}
+
 TEST(BlockManager, HandsOutEachBlockOnceAndCountsEachOnce) {
     TBlockManager blocks(64, 200, 70); // 4 x 2 blocks
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(blocks.TakeNextBlock(), i);

@@ -16,6 +16,9 @@
 #include "render/renderer_internal.h"
 #include "texts/ui_texts.h"
 
+using torvane::render::CellRowsFor;
+using torvane::render::TRenderRows;
+
 namespace {
 
 // The poll loop's wake-up: the workers signal it when the last block is done
@@ -56,26 +59,32 @@ void WorkerMain(void* argument) {
 
 } // namespace
 
-TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight)
+TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                             uint32_t firstRow, uint32_t lastRow)
     : blockSize_(blockSize == 0 ? 1 : blockSize), gridWidth_(gridWidth), gridHeight_(gridHeight) {
     const uint32_t columns = gridWidth_ / blockSize_ + (gridWidth_ % blockSize_ != 0 ? 1 : 0);
     const uint32_t rows = gridHeight_ / blockSize_ + (gridHeight_ % blockSize_ != 0 ? 1 : 0);
+    const uint32_t top = std::min(firstRow, gridHeight_);
+    const uint32_t bottom = std::clamp(lastRow, top, gridHeight_);
     blocks_.reserve(static_cast<size_t>(columns) * rows);
     for (uint32_t i = 0; i < rows; ++i) {
+        const uint32_t blockTop = std::max(i * blockSize_, top);
+        const uint32_t blockBottom = std::min(std::min((i + 1) * blockSize_, gridHeight_), bottom);
+        if (blockTop >= blockBottom) continue;
         for (uint32_t j = 0; j < columns; ++j) {
             _ZK_LRECT r;
             r.Left = static_cast<int32_t>(j * blockSize_);
-            r.Top = static_cast<int32_t>(i * blockSize_);
+            r.Top = static_cast<int32_t>(blockTop);
             r.Right = static_cast<int32_t>(std::min((j + 1) * blockSize_, gridWidth_));
-            r.Bottom = static_cast<int32_t>(std::min((i + 1) * blockSize_, gridHeight_));
+            r.Bottom = static_cast<int32_t>(blockBottom);
             TORVANE_DCHECK(r.Left < r.Right && r.Top < r.Bottom);
             blocks_.push_back(r);
         }
     }
-    // The blocks tile the grid exactly: the last one ends at its corner.
-    TORVANE_DCHECK(blocks_.empty() ||
-                   (static_cast<uint32_t>(blocks_.back().Right) == gridWidth_ &&
-                    static_cast<uint32_t>(blocks_.back().Bottom) == gridHeight_));
+    // The blocks tile the grid's rows exactly: the last one ends at the
+    // corner of the last row.
+    TORVANE_DCHECK(blocks_.empty() || (static_cast<uint32_t>(blocks_.back().Right) == gridWidth_ &&
+                                       static_cast<uint32_t>(blocks_.back().Bottom) == bottom));
     doneFlags_.reset(new std::atomic<uint32_t>[blocks_.size()]);
     for (size_t i = 0; i < blocks_.size(); ++i) doneFlags_[i].store(0, std::memory_order_relaxed);
 }
@@ -151,7 +160,9 @@ int32_t TRenderer_01::ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* m
     std::vector<std::unique_ptr<TRenderThread>> threads;
     const uint32_t wanted = std::max(TPlatform::Get().System_GetProcessorCount(), 1u);
     try {
-        blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight);
+        const TRenderRows cells = CellRowsFor(rows_, settings_.Height, settings_.FilterRadius);
+        blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight,
+                                                 cells.Top, cells.Bottom);
         share = std::make_unique<TWorkerShare>();
         threads.reserve(wanted);
     } catch (const std::bad_alloc&) {
@@ -208,8 +219,8 @@ int32_t TRenderer_01::ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* m
     }
     blocks.reset();
 
-    _ZK_LRECT whole = {0, 0, static_cast<int32_t>(settings_.Width),
-                       static_cast<int32_t>(settings_.Height)};
+    // The whole image, or the rows asked for, once more from all samples.
+    const _ZK_LRECT whole = RowsRect();
     manager->UpdateViewAfterRender(static_cast<_I_RENDERER*>(this), &whole);
     if (blockFailed_.load(std::memory_order_relaxed)) {
         TPlatform::Get().Message_Show(torvane::texts::kRenderOutOfMemory, std::string(),

@@ -77,6 +77,10 @@ int32_t ZK_Light_CreateSkyLight(HZK_LIGHT* out, uint32_t numPatterns, uint32_t n
 int32_t ZK_Light_CreateAreaPlanarLight(HZK_LIGHT* out, uint32_t numPatterns, double width,
                                        double height, uint32_t nx, uint32_t ny,
                                        const _ZK_MAT4X4_F64* transform);
+/* Whether ZK_Light_CreateAreaPlanarLight with these counts stays within
+ * ZK_LIGHT_MAX_POINT_BYTES: ZK_LIGHT_OK, or ZK_LIGHT_E_TOO_LARGE (the status
+ * the creator would give). Counts of 0 count as 1. Allocates nothing. */
+int32_t ZK_Light_CheckAreaPlanarLightSize(uint32_t numPatterns, uint32_t nx, uint32_t ny);
 
 /* Type 0: unit directions spread inside the cone of half-angle `angle`
  * (radians) around `direction`, each pattern relaxed on its own over

@@ -110,6 +110,17 @@ int32_t ZK_Light_CreateSkyLight(HZK_LIGHT* out, uint32_t numPatterns, uint32_t n
     return ZK_LIGHT_OK;
 }
 
+int32_t ZK_Light_CheckAreaPlanarLightSize(uint32_t numPatterns, uint32_t nx, uint32_t ny) {
+    const uint64_t patterns = numPatterns == 0 ? 1 : numPatterns;
+    // nx * ny in 64 bits: a count beyond 32 bits is over any budget, and
+    // below it the product with the pattern count cannot wrap either.
+    const uint64_t perPattern = uint64_t{nx == 0 ? 1 : nx} * (ny == 0 ? 1 : ny);
+    if (perPattern > UINT32_MAX) return ZK_LIGHT_E_TOO_LARGE;
+    if (patterns * perPattern * ZK_LIGHT_POINT_STRIDE > ZK_LIGHT_MAX_POINT_BYTES)
+        return ZK_LIGHT_E_TOO_LARGE;
+    return ZK_LIGHT_OK;
+}
+
 int32_t ZK_Light_CreateAreaPlanarLight(HZK_LIGHT* out, uint32_t numPatterns, double width,
                                        double height, uint32_t nx, uint32_t ny,
                                        const _ZK_MAT4X4_F64* transform) {

@@ -583,7 +583,27 @@ TEST(LightBudget, OversizedLightsFailInsteadOfWrapping) {
                   ZK_LIGHT_E_TOO_LARGE)
             << c.what;
         EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(ZK_Light_CheckAreaPlanarLightSize(c.patterns, c.nx, c.ny), ZK_LIGHT_E_TOO_LARGE)
+            << c.what;
     }
+    // The size check alone, at the edge of the budget (256 MiB is
+    // 6 710 886.4 points of 40 bytes).
+    const struct {
+        uint32_t patterns, nx, ny;
+        int32_t want;
+    } edges[] = {
+        {0, 0, 0, ZK_LIGHT_OK},
+        {64, 4, 4, ZK_LIGHT_OK},
+        {1, 6710886, 1, ZK_LIGHT_OK},
+        {1, 6710887, 1, ZK_LIGHT_E_TOO_LARGE},
+        {2, 1, 3355443, ZK_LIGHT_OK},
+        {2, 1, 3355444, ZK_LIGHT_E_TOO_LARGE},
+        {0xFFFFFFFFu, 1, 1, ZK_LIGHT_E_TOO_LARGE},
+        {1000000, 1000000, 1000000, ZK_LIGHT_E_TOO_LARGE},
+    };
+    for (const auto& e : edges)
+        EXPECT_EQ(ZK_Light_CheckAreaPlanarLightSize(e.patterns, e.nx, e.ny), e.want)
+            << e.patterns << " x " << e.nx << " x " << e.ny;
     HZK_LIGHT h = nullptr;
     EXPECT_EQ(ZK_Light_CreateCoustomLight(&h, 65536, 65536), ZK_LIGHT_E_TOO_LARGE);
     EXPECT_EQ(ZK_Light_CreateSkyLight(&h, 0xFFFFFFFFu, 1024, 1), ZK_LIGHT_E_TOO_LARGE);

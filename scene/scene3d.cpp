@@ -3,16 +3,19 @@
 #include "scene/scene3d.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_core.h"
+#include "platform/platform.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
 #include "scene/camera.h"
 #include "scene/environment_map.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/light_plane.h"
+#include "texts/ui_texts.h"
 
 using torvane::render::TMaterialCopies;
 using torvane::render::TRenderSnapshot;
@@ -35,6 +38,45 @@ bool IsIdentity(const _ZK_MAT4X4_F32& m) {
         for (int c = 0; c < 4; ++c)
             if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
     return true;
+}
+
+// UTF-8 of a UTF-16 name (an unpaired surrogate becomes U+FFFD).
+std::string ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// True when the light plane's points would exceed the light library's
+// memory budget (its render light is then refused).
+bool IsOverLightBudget(const TObject3D& object) {
+    const auto* plane = dynamic_cast<const TLightPlane*>(&object);
+    return plane != nullptr &&
+           ZK_Light_CheckAreaPlanarLightSize(plane->GetNumPatterns(), plane->GetNumXSamples(),
+                                             plane->GetNumYSamples()) != ZK_LIGHT_OK;
 }
 
 // A copy of a light object that builds the same render light, or null for a
@@ -71,10 +113,14 @@ public:
 
     // Captures scene. shareMeshes: imported meshes are shared (placed at
     // Build); otherwise every shape is built in world space here. copies
-    // null: the materials are borrowed. Throws std::bad_alloc.
+    // null: the materials are borrowed. Lights over the light library's
+    // budget are left out and named to the user in one message. Throws
+    // std::bad_alloc.
     void Capture(const TScene3D& scene, bool shareMeshes, TMaterialCopies* copies) {
         scene.GetEnvironmentColor(&environmentColor_);
         skyLightQuality_ = scene.GetSkyLightQuality();
+        std::string overBudget;
+        unsigned int numOverBudget = 0;
         for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
             const TObject3D* object = scene.GetObject3Ds(i);
             if (object->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY) {
@@ -100,6 +146,17 @@ public:
                 ++numLightObjects_;
                 const auto* light = dynamic_cast<const TLight_Object*>(object);
                 if (light == nullptr || light->GetEnabled() == 0) continue;
+                // A light whose points would exceed the light library's
+                // budget is left out; the render goes on without it, and
+                // the user is told below, naming it as "index: name" like
+                // the object list.
+                if (IsOverLightBudget(*object)) {
+                    overBudget += "\n" + std::to_string(i) +
+                                  torvane::texts::ui::kObjectListSeparator +
+                                  ToUtf8(object->GetName());
+                    ++numOverBudget;
+                    continue;
+                }
                 lights_.reserve(lights_.size() + 1);
                 TLightSource l;
                 l.Copy = CopyLightObject(*light);
@@ -111,6 +168,13 @@ public:
         }
         camera_ = std::make_unique<TViewport3DRenderCamera>(
             scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex()));
+        // One message for every light left out of this render.
+        if (numOverBudget > 0)
+            TPlatform::Get().Message_Show((numOverBudget == 1
+                                               ? torvane::texts::ui::kLightOverBudget
+                                               : torvane::texts::ui::kLightsOverBudget) +
+                                              overBudget,
+                                          std::string(), TMessageKind::Warning);
     }
 
     // Fills rs (once): meshes in scene order, the sky light first (unless its

@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zk_irand.h"
+#include "platform/platform_headless.h"
+#include "render/render_manager.h"
 #include "render/render_snapshot.h"
 #include "render/zk_light.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
 #include "scene/light_plane.h"
+#include "testing/render_fakes.h"
+#include "texts/ui_texts.h"
 
 namespace {
 
@@ -281,6 +285,72 @@ TEST(Scene3D, ObjectsWhoseRenderDataFailsAreLeftOut) {
     EXPECT_EQ(h.Rs.Meshes[1].Material, scene.GetMaterials(2)) << "the plane keeps its own";
     ASSERT_EQ(h.Rs.NumLights, 1u);
     EXPECT_EQ(ZK_Light_GetNumPoints(h.Rs.Lights[0].Light), 16u);
+}
+
+// Lights whose points exceed the light library's budget are left out of the
+// render, and the user is told once per render with each such light's
+// index and name; disabled lights and lights that fit say nothing.
+TEST(Scene3D, LightsOverTheBudgetAreNamedInOneMessage) {
+    using namespace torvane::texts::ui;
+    const auto light = [](const char16_t* name, uint32_t samples, bool enabled) {
+        auto* l = new TLightPlane(1, 1);
+        l->SetName(name);
+        l->SetNumXSamples(samples);
+        l->SetNumYSamples(samples);
+        l->SetEnabled(enabled ? 1 : 0);
+        return l;
+    };
+    const struct {
+        const char* what;
+        bool firstBig, secondBig, secondEnabled;
+        unsigned int lights;
+        std::string message;
+    } cases[] = {
+        {"every light fits", false, false, true, 3, ""},
+        {"one light over the budget", true, false, false, 1,
+         std::string(kLightOverBudget) + "\n1: big"},
+        {"two lights over the budget", true, true, true, 1,
+         std::string(kLightsOverBudget) + "\n1: big\n2: " + "\xD9\x86\xD9\x88\xD8\xB1"},
+    };
+    PlatformHeadless().SetEcho(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformHeadless().ClearMessages();
+        TScene3D scene;
+        scene.SetSkyLightQuality(0);
+        scene.PushBackObject3D(NewBox());
+        scene.PushBackObject3D(light(u"big", c.firstBig ? 4000 : 4, true));
+        scene.PushBackObject3D(light(u"نور", c.secondBig ? 100000 : 4, c.secondEnabled));
+        scene.PushBackObject3D(light(u"small", 4, true));
+        scene.PushBackObject3D(light(u"off and big", 4000, false));
+        {
+            TRenderSceneHolder h(scene);
+            EXPECT_EQ(h.Rs.NumLights, c.lights);
+        }
+        const std::vector<std::string> messages = PlatformHeadless().Messages();
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+        }
+    }
+
+    // Through the render manager the render goes on without the light and
+    // the message comes once.
+    PlatformHeadless().ClearMessages();
+    TScene3D scene;
+    scene.SetSkyLightQuality(4);
+    scene.PushBackObject3D(NewBox());
+    scene.PushBackObject3D(light(u"big", 4000, true));
+    TRenderManager manager;
+    const _RENDER_SETTINGS_PARAM settings = render_test::Settings(32, 16, 1);
+    ASSERT_EQ(manager.Render(&scene, &settings), 0);
+    manager.WaitForRender();
+    EXPECT_EQ(manager.GetLastRenderResult(), TRenderResult::Finished);
+    EXPECT_EQ(PlatformHeadless().Messages().size(), 1u);
+    PlatformHeadless().ClearMessages();
+    PlatformHeadless().SetEcho(true);
 }
 
 TEST(Scene3D, EmptySceneAndRelease) {

@@ -25,6 +25,17 @@ inline constexpr char kCaptionSuffixSolid[] = " + پوسته";
 inline constexpr char kCaptionSuffixWireframe[] = " + سیمی";
 // Menu 2: the driver's name.
 inline constexpr char kDriverCaptionGDI[] = "GDI";
+// The hardware viewport's driver: drawn with OpenGL on this platform.
+inline constexpr char kDriverCaptionOpenGL[] = "OpenGL";
+
+// ---- Hardware viewport (display/gl/, and the main window's driver choice) ----
+// The caption of its message boxes.
+inline constexpr char kMessageCaption[] = "TorvaneRender3D";
+// Shown once when no OpenGL 3.3 context can be made; the software viewport
+// is used instead.
+inline constexpr char kGLNotInstalled[] =
+    "کاربر گرامی\r\nOpenGL\r\nبر روی سیستم شما نصب نمیباشد.\r\nبرای استفاده از سرعت و کیفیت بیشتر "
+    "نمایش لطفا پکیج\r\nOpenGL\r\n را نصب نمایید";
 
 // ---- Render messages: message boxes raised on the render thread ----
 // The renderer could not be created (its sample grid did not fit in memory).
@@ -112,6 +123,83 @@ inline constexpr char kSaveFilterPng[] = "PNG (*.png)";
 inline constexpr char kSaveFilterExr[] = "OpenEXR (*.exr)";
 // A save that failed; the file name follows.
 inline constexpr char kSaveFailed[] = "ذخیره تصویر انجام نشد:\n";
+// A render that leaves out lights whose sample points exceed the light
+// library's memory budget; "index: name" of each such light follows, one a
+// line (the first text for one light, the second for several).
+inline constexpr char kLightOverBudget[] =
+    "نور زیر بیش از حافظه‌ی مجاز نمونه دارد و ارائه بدون "
+    "آن ادامه می‌یابد:";
+inline constexpr char kLightsOverBudget[] =
+    "نورهای زیر بیش از حافظه‌ی مجاز نمونه دارند و ارائه "
+    "بدون آن‌ها ادامه می‌یابد:";
+
+// ---- Material editor (ui/material_editor.*) ----
+inline constexpr char kMatEditorCaption[] = "ویرایشگر جنس";
+inline constexpr char kMatRolloutDiffuse[] = "رنگ اصلی";
+inline constexpr char kMatRolloutSpecular[] = "درخشندگی";
+inline constexpr char kMatRolloutBump[] = "برجستگی";
+inline constexpr char kMatColorLabel[] = "رنگ:";
+inline constexpr char kMatTextureLabel[] = "نقش:";
+inline constexpr char kMatPowerUpLabel[] = "تنظیم قله:";
+inline constexpr char kMatLevelLabel[] = " درخشش:";
+inline constexpr char kMatPowerDownLabel[] = "تنظیم دامنه:";
+inline constexpr char kMatExampleLabel[] = "مثال:";
+inline constexpr char kMatDepthButton[] = "خواندن از نقش عمق (سیاه سفید)...";
+inline constexpr char kMatDepthHeightLabel[] = "ارتفاع عمق:";
+inline constexpr char kMatPixelRadiusLabel[] = "شعاع پیکسل:";
+inline constexpr char kMatMenuLoad[] = "بارگذاری نقش...";
+inline constexpr char kMatMenuClear[] = "حذف نقش";
+inline constexpr char kMatMenuShowLarge[] = "نمایش بزرگ";
+
+// ---- Object properties window (ui/object_properties_window.*) ----
+inline constexpr char kPropCaption[] = "مشخصات هندسی";
+inline constexpr char kPropPlane[] = "مشخصات صفحه";
+inline constexpr char kPropBox[] = "مشخصات مکعب";
+inline constexpr char kPropPyramid[] = "مشخصات هرم";
+inline constexpr char kPropCircle[] = "مشخصات دایره";
+inline constexpr char kPropSphere[] = "مشخصات کره";
+inline constexpr char kPropCone[] = "مشخصات مخوط";
+inline constexpr char kPropCylinder[] = "مشخصات استوانه";
+inline constexpr char kPropTorus[] = "مشخصات حلقه";
+inline constexpr char kPropLightPlane[] = "مشخصات نور_مستطیلی";
+inline constexpr char kRowWidth[] = "عرض: ";
+inline constexpr char kRowLength[] = "طول: ";
+inline constexpr char kRowHeight[] = "ارتفاع: ";
+inline constexpr char kRowWidth1[] = "عرض1: ";
+inline constexpr char kRowLength1[] = "طول1: ";
+inline constexpr char kRowWidth2[] = "عرض2: ";
+inline constexpr char kRowLength2[] = "طول:2 ";
+inline constexpr char kRowRadius[] = "شعاع: ";
+inline constexpr char kRowSides[] = "اضلاع: ";
+inline constexpr char kRowSegments[] = "قطعات: ";
+inline constexpr char kRowRadius1[] = "شعاع1: ";
+inline constexpr char kRowRadius2[] = "شعاع2: ";
+inline constexpr char kRowMultiplier[] = "ضریب روشنایی: ";
+inline constexpr char kRowXSamples[] = "کیفیت افقی: ";
+inline constexpr char kRowYSamples[] = "کیفیت عمودی: ";
+inline constexpr char kRowPatterns[] = "الگوهای تصادفی: ";
+inline constexpr char kCheckCylinder[] = "استوانه: ";
+inline constexpr char kCheckEnabled[] = "روشن: ";
+inline constexpr char kRowColor[] = "رنگ: ";
+
+// ---- Transform window (ui/transform_window.*) ----
+inline constexpr char kTransformCaption[] = "تبدیلات هندسی";
+inline constexpr char kGroupPosAbs[] = "مکان";
+inline constexpr char kGroupPosOff[] = "جابجایی";
+inline constexpr char kGroupRotAbs[] = "چرخش";
+inline constexpr char kGroupRotOff[] = "چرخاندن";
+inline constexpr char kGroupSclAbs[] = "مقیاس";
+inline constexpr char kGroupSclOff[] = "ضرب";
+inline constexpr char kAxisX[] = "X: ";
+inline constexpr char kAxisY[] = "Y: ";
+inline constexpr char kAxisZ[] = "Z: ";
+
+// Texts of the tool windows that have no older spelling to keep.
+// The picture dialog's filter (Qt's "description (patterns)" form).
+inline constexpr char kMatPictureFilter[] =
+    "تصویرها (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP *.gif *.GIF)";
+// A picture file that could not be read as a texture; the file name follows.
+inline constexpr char kMatPictureNotRead[] = "نقش خوانده نشد:\n";
 
 // ---- Scene files, exchange, undo and redo ----
 // The File menu ("پرونده"). Each "%1" is filled in by the program.

@@ -48,7 +48,9 @@
 #include "ui/object_palette.h"
 #include "ui/render_save.h"
 #include "ui/render_window.h"
+#include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
 
 namespace {
@@ -133,7 +135,9 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     document_ = std::make_unique<TSceneDocument>();
     p_Scene3D = &document_->Scene();
     creation_ = std::make_unique<TCreationController>(*p_Scene3D);
-    toolWindows_ = std::make_unique<TNoToolWindows>();
+    // The tool windows in their order: material editor, transform window,
+    // object properties window.
+    toolWindows_ = std::make_unique<TToolWindowSet>(this, [this] { Redraw(); });
     editor_ = std::make_unique<TSceneEditor>(*this);
     files_ = std::make_unique<TSceneFiles>(*this, TRecentFiles::DefaultSettingsFile());
     actions_ = new TActions(this);
@@ -213,9 +217,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     // Floating-point exceptions are masked by default here; nothing to do.
     resize(kCommandWidth + kViewportStartWidth, 765 + menuBar()->sizeHint().height());
 
-    connect(Panel_Viewport_A, &TPresentWidget::framePresented, this, [this] {
-        if (Panel_Viewport_A->FrameCount() == 1) emit firstFrameShown();
-    });
+    connect(Panel_Viewport_A, &TPresentWidget::framePresented, this, &TForm1::NoteFrameShown);
     // The displayers come once the window exists.
     QTimer::singleShot(1, this, &TForm1::Timer_CreateDisplayerTimer);
 }
@@ -223,6 +225,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
 TForm1::~TForm1() {
     WaitForRenderToEnd();
     // Widgets that refer to the manager and the scene go before them.
+    toolWindows_.reset();
     delete p_FormRender;
     delete Panel_Viewport_A;
     p_Displayer_DX9.reset();
@@ -396,7 +399,24 @@ void TForm1::Timer_CreateDisplayerTimer() {
     p_Displayer_DX9 = UI_CreateDisplayer(TDisplayerKind::OpenGL, Panel_Viewport_A->Handle());
     driver_ = p_Displayer_DX9 ? TDisplayerKind::OpenGL : TDisplayerKind::GDI;
     actions_->Get(TActionId::DriverOpenGL)->setEnabled(p_Displayer_DX9 != nullptr);
+    // The OpenGL displayer is made when its widget is first shown; if that
+    // fails, the software one takes over for good.
+    if (auto* gl = dynamic_cast<TViewportDisplayerGL*>(p_Displayer_DX9.get())) {
+        connect(gl->Widget(), &TViewportWidgetGL::displayerFailed, this, [this] {
+            p_Displayer_DX9.reset();
+            driver_ = TDisplayerKind::GDI;
+            actions_->Get(TActionId::DriverOpenGL)->setEnabled(false);
+            RedrawNow();
+        });
+        connect(gl->Widget(), &TViewportWidgetGL::frameDrawn, this, &TForm1::NoteFrameShown);
+    }
     RedrawNow();
+}
+
+void TForm1::NoteFrameShown() {
+    if (frameShown_) return;
+    frameShown_ = true;
+    emit firstFrameShown();
 }
 
 TViewport3D* TForm1::GetActiveViewport3D() const {
@@ -438,7 +458,7 @@ void TForm1::RedrawNow() {
 }
 
 void TForm1::UpdateToolWindows() {
-    toolWindows_->UpdateAll();
+    if (toolWindows_) toolWindows_->UpdateAll();
     editor_->TakeEditBase();
 }
 

@@ -162,7 +162,7 @@ public:
     void ObjectsImported() override;
 
 signals:
-    // After the viewport presented its first frame.
+    // After the viewport showed its first frame (software or OpenGL), once.
     void firstFrameShown();
     // The render thread has ended and the render window shows its image.
     void renderEnded();
@@ -174,6 +174,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Emits firstFrameShown the first time either viewport surface shows a frame.
+    void NoteFrameShown();
     void BuildCommandPanel(QWidget* panel);
     void BuildMenus();
     void WireActions();
@@ -220,6 +222,7 @@ private:
     std::unique_ptr<TDisplayer3D> p_Displayer_GDI;
     std::unique_ptr<TDisplayer3D> p_Displayer_DX9; // the OpenGL displayer, when there is one
     TDisplayerKind driver_ = TDisplayerKind::OpenGL;
+    bool frameShown_ = false; // firstFrameShown has been emitted
     int AllowRedraw = 1;
     bool redrawPending_ = false;
     bool closing_ = false;

@@ -23,8 +23,9 @@ using render_test::Settings;
 
 // One shading phase with the test shading and a recording manager.
 struct TShadeRun {
-    explicit TShadeRun(const _RENDER_SETTINGS_PARAM& settings, uint64_t stopAfter = 0)
-        : Renderer(&settings) {
+    explicit TShadeRun(const _RENDER_SETTINGS_PARAM& settings, uint64_t stopAfter = 0,
+                       torvane::render::TRenderRows rows = {})
+        : Renderer(&settings, rows) {
         Renderer.SetCounters(&Counters);
         Manager.StopAfter = stopAfter;
         _RENDER_CONTEXT context = {nullptr, nullptr, &settings};
@@ -117,6 +118,34 @@ TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
     for (size_t i = 0; i < single.size(); ++i)
         ASSERT_EQ(std::memcmp(&single[i], &many[i], sizeof(_ZK_VEC4D_F32)), 0)
             << "pixel " << i % 200 << ", " << i / 200;
+}
+
+TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
+    // Image rows 60 ... 123 of 300 x 200 are grid rows 64 ... 127 (block row
+    // 1); the filter (radius 0.5) reaches a row beyond, plus a spare row:
+    // grid rows 62 ... 129, in 3 x 5 blocks.
+    const _RENDER_SETTINGS_PARAM s = Settings(300, 200, 1);
+    TShadeRun whole(s);
+    TShadeRun part(s, 0, {60, 124});
+    ASSERT_EQ(part.Status, 0);
+    EXPECT_EQ(part.Counters.BlockCount.load(), 15u);
+    EXPECT_EQ(part.Renderer.GetProgressPer1000(), 1000u);
+    EXPECT_TRUE(SameRect(part.Manager.After.back(), {0, 60, 300, 124}));
+    EXPECT_EQ(WholeImageUpdates(part.Manager, 300, 200), 0u);
+    const std::vector<_ZK_VEC4D_F32> a = Image(whole.Renderer), b = Image(part.Renderer);
+    for (size_t i = 60 * 300; i < 124 * 300; ++i)
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(_ZK_VEC4D_F32)), 0)
+            << "pixel " << i % 300 << ", " << i / 300;
+    // Rows beyond the filter's reach were not shaded and hold no samples.
+    _ZK_VEC4D_F32 c;
+    ASSERT_NE(part.Renderer.GetPixelF(&c, 10, 150), nullptr);
+    EXPECT_EQ(c.w, 0.0f);
+    const HZK_MSAMPLER sampler = part.Renderer.GetRenderTarget()->GetRenderBuffer();
+    for (const auto& [row, n] : {std::pair{61u, 0u}, {62u, 1u}, {129u, 1u}, {130u, 0u}}) {
+        uint32_t got = 99;
+        ASSERT_EQ(ZK_MSampler_GetSampler_WH(sampler, &got, 5, row), 0);
+        EXPECT_EQ(got, n) << "grid row " << row;
+    }
 }
 
 TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
