@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QUndoStack>
 
+#include "foundation/zk_bitmap.h"
 #include "scene/geom_pyramid.h"
 #include "scene/light_plane.h"
 #include "texts/ui_texts.h"
@@ -230,6 +231,53 @@ TEST_F(UndoTest, UndoDuringACreationSequenceTakesBackItsObject) {
     Mouse(QEvent::MouseButtonRelease, {150, 150}, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(Scene().GetNumObject3Ds(), 1u);
     EXPECT_EQ(Stack().count(), 1);
+}
+
+// A texture taken off a material, or gone with its deleted object, comes
+// back with undo: the steps hold the picture while they may need it, and
+// it is freed once no step, material or editor holds it.
+TEST_F(UndoTest, TexturesComeBackWithUndoAndAreFreedWithTheirLastStep) {
+    DrawBox({300, 330}, {420, 380}, 90);
+    HZK_BITMAP__* picture = nullptr;
+    const _ZK_BITMAP_STRUCT desc = {4, 4, ZK_PIXFMT_RGB_U8};
+    ASSERT_EQ(ZK_Bitmap_Create(&picture, &desc), 0);
+    auto setMap = [&](HZK_BITMAP__* map) {
+        tools_->OnMaterialEditor = [map](TMaterial* m) {
+            _MATERIAL_STRUCT s;
+            m->GetMaterialStruct(&s);
+            s.DiffuseMap = map;
+            m->SetMaterialStruct(&s);
+        };
+        form_->ComboBox1Change(0);
+        form_->Button3Click();
+    };
+    auto map = [&] {
+        _MATERIAL_STRUCT s;
+        Scene().GetMaterials(0)->GetMaterialStruct(&s);
+        return s.DiffuseMap;
+    };
+    setMap(picture);
+    ZK_Bitmap_AddHolder(picture); // this test's own hold, to look at the count
+    ZK_Bitmap_Release(picture);   // the loader's hold: the scene's is left
+    const uint32_t held = ZK_Bitmap_GetHolderCount(picture);
+    setMap(nullptr);
+    EXPECT_EQ(map(), nullptr);
+    EXPECT_GE(ZK_Bitmap_GetHolderCount(picture), 2u) << "the steps hold it for undo";
+    form_->ComboBox1Change(0);
+    form_->DeleteSelection();
+    ASSERT_EQ(Scene().GetNumObject3Ds(), 0u);
+    form_->Editor().Undo(); // the object comes back
+    form_->Editor().Undo(); // and its texture
+    EXPECT_EQ(map(), picture);
+    // Walking away from the steps that name it: a new step drops the undone
+    // ones; clearing the history drops the rest.
+    form_->Editor().Undo(); // the texture's first setting
+    EXPECT_EQ(map(), nullptr);
+    form_->SetEnvironmentSwatchColor(0x00112233u);
+    form_->Editor().Clear();
+    EXPECT_EQ(ZK_Bitmap_GetHolderCount(picture), 1u) << "only this test holds it now";
+    EXPECT_GT(held, 1u);
+    ZK_Bitmap_Release(picture);
 }
 
 // A render works on its own copy of the scene: undoing and redoing every
