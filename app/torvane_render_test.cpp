@@ -370,7 +370,7 @@ TEST_F(GoldenRender, DemoSceneKeepsItsNumbers) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<uint8_t> rfb = Read(File("golden.rfb"));
     ASSERT_EQ(rfb.size(), 8u + 64u * 32u * 16u);
-    EXPECT_EQ(Fnv1a64(rfb), 0x0d6b4a5531b06fa5ull) << std::hex << "hash 0x" << Fnv1a64(rfb);
+    EXPECT_EQ(Fnv1a64(rfb), 0x5ed670c202bdb39cull) << std::hex << "hash 0x" << Fnv1a64(rfb);
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include "render/zk_msampler.h"
 
 struct _RENDER_SCENE;
-struct _ZK_CSPACE_F64;
+struct HZK_CSPACE_BVH__;
 class _I_RENDERER;
 class _I_RENDER_MANAGER;
 
@@ -113,7 +113,7 @@ protected:
 // for the whole render; everything it points to is read-only while workers
 // run (except the lights' pattern counters).
 struct _RENDER_CONTEXT {
-    _ZK_CSPACE_F64* Space;                  // collision space over all meshes
+    const HZK_CSPACE_BVH__* Space;          // collision structure over all meshes
     _RENDER_SCENE* Scene;                   // the render scene
     const _RENDER_SETTINGS_PARAM* Settings; // the renderer's clamped settings copy
 };

@@ -14,7 +14,7 @@
 #include "render/material.h"
 #include "render/render_scene.h"
 #include "render/shading_helpers.h"
-#include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_light.h"
 #include "render/zk_msampler.h"
 
@@ -98,7 +98,9 @@ private:
     THit Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude, uint32_t levelLimit) const;
     // The material input of a hit with its normal and texture coordinates
     // interpolated, light sums cleared.
-    void FillInput(_MATERIAL_RENDER_INPUT_F64* in, const THit& hit, const _ZK_RAY3D_F64& ray) const;
+    // frames receives the face matrix and its inverse that in points at.
+    void FillInput(_MATERIAL_RENDER_INPUT_F64* in, _ZK_MAT4X4_F64 frames[2], const THit& hit,
+                   const _ZK_RAY3D_F64& ray) const;
     const _I_MATERIAL* MaterialOf(_ZK_FACE_INDEX face) const {
         return scene_.Meshes[MeshOf(face)].Material;
     }
@@ -164,7 +166,7 @@ private:
         return static_cast<uint32_t>(static_cast<uint64_t>(face) >> 32);
     }
 
-    _ZK_CSPACE_F64* space_;
+    const HZK_CSPACE_BVH__* space_;
     const _RENDER_SCENE& scene_;
     const _RENDER_SETTINGS_PARAM& settings_;
     std::vector<TShadeLight>& lights_;
@@ -175,21 +177,25 @@ TRayShader::THit TRayShader::Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX excl
     THit hit;
     hit.Point = {0.0, 0.0, 0.0};
     hit.Distance = -1.0;
-    hit.Face = ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(space_, &hit.Point, &hit.Distance, &ray,
-                                                       exclude, levelLimit, 0, 0);
+    // The octree's level stop never happens on the renderer's 15-pass tree;
+    // the bounding-volume hierarchy has none.
+    (void)levelLimit;
+    hit.Face = ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(space_, &hit.Point, &hit.Distance, &ray,
+                                                          exclude, 0);
     return hit;
 }
 
-void TRayShader::FillInput(_MATERIAL_RENDER_INPUT_F64* in, const THit& hit,
-                           const _ZK_RAY3D_F64& ray) const {
+void TRayShader::FillInput(_MATERIAL_RENDER_INPUT_F64* in, _ZK_MAT4X4_F64 frames[2],
+                           const THit& hit, const _ZK_RAY3D_F64& ray) const {
     const uint32_t m = MeshOf(hit.Face);
     const uint32_t f = FaceOf(hit.Face);
     in->Mesh = scene_.Meshes[m].Mesh;
     in->Face = f;
     in->Distance = hit.Distance;
     in->Position = hit.Point;
-    in->FaceFrame = &space_->Meshes[m].FaceMatrices[f];
-    in->FaceFrameInv = &space_->Meshes[m].FaceInvMatrices[f];
+    ZK_CSpaceBVH_GetFaceFrame_f64(space_, hit.Face, &frames[0], &frames[1]);
+    in->FaceFrame = &frames[0];
+    in->FaceFrameInv = &frames[1];
     in->Ray = ray;
     in->SkyLight = kNoLight;
     in->BounceLight = kNoLight;
@@ -211,7 +217,8 @@ void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32
     }
 
     _MATERIAL_RENDER_INPUT_F64 in;
-    FillInput(&in, hit, ray);
+    _ZK_MAT4X4_F64 frames[2];
+    FillInput(&in, frames, hit, ray);
     const _I_MATERIAL* material = MaterialOf(hit.Face);
     _MATERIAL_PRERENDER_STRUCT pre = {0, 1, 1, 0, 0, 0, 0};
     if (material != nullptr) {
@@ -372,7 +379,8 @@ void TRayShader::AddBlocker(const TLightSample& sample, TLightSums* sums) const 
     const _I_MATERIAL* blockerMaterial = MaterialOf(sample.Blocker.Face);
     if (blockerMaterial != nullptr) {
         _MATERIAL_RENDER_INPUT_F64 bin;
-        FillInput(&bin, sample.Blocker, sample.Ray);
+        _ZK_MAT4X4_F64 binFrames[2];
+        FillInput(&bin, binFrames, sample.Blocker, sample.Ray);
         blockerMaterial->GetDiffuse_f64(&diffuse, &bin);
     }
     sums->Direct.x += diffuse.x * cw;

@@ -14,7 +14,7 @@
 #include "render/render_scene.h"
 #include "render/render_shading.h"
 #include "render/renderer_internal.h"
-#include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_mesh.h"
 #include "texts/ui_texts.h"
 
@@ -154,7 +154,7 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
     }
 
     const auto spaceStart = std::chrono::steady_clock::now();
-    _ZK_CSPACE_F64 space = {};
+    HZK_CSPACE_BVH__* space = nullptr;
     bool built = false;
     uint64_t triangles = 0;
     try {
@@ -165,8 +165,9 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
             Get_PosMeshRaw_From_ZKMesh(&raw[i], rs.Meshes[i].Mesh);
             triangles += raw[i].NumFaces;
         }
-        built = ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, ZK_CSPACE_RENDER_PASSES) !=
-                nullptr;
+        // The octree's answers from the bounding-volume hierarchy, which
+        // builds and queries faster in a fraction of the memory.
+        built = ZK_CSpaceBVH_Create_f64(&space, raw.data(), rs.NumMeshes, 0) == 0;
     } catch (const std::bad_alloc&) {
         built = false;
     }
@@ -180,10 +181,10 @@ int32_t TRenderer_01::Render_f64(_I_SCENE3D* scene, _I_RENDER_MANAGER* manager) 
         counters_->SpaceSeconds.store(SecondsSince(spaceStart));
     }
 
-    _RENDER_CONTEXT context = {&space, &rs, &settings_};
+    _RENDER_CONTEXT context = {space, &rs, &settings_};
     const int32_t status = ShadeBlocks(&context, manager, Render_Camera_Rect_f64);
 
-    ZK_CSpace_Release_f64(&space);
+    ZK_CSpaceBVH_Release_f64(space);
     scene->ReleaseRenderScene(&rs);
     return status;
 }

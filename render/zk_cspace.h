@@ -17,7 +17,23 @@
  * mesh's position in the input, high 32 bits the face's position in it.
  *
  * Threads: create and release on one thread, while nobody queries. Between
- * them a space is immutable and any number of threads may query it at once. */
+ * them a space is immutable and any number of threads may query it at once.
+ *
+ * Files:
+ *   zk_cspace.h                  this interface
+ *   zk_cspace_internal.h         the build steps and the tree search, for the
+ *                                module and its tests
+ *   zk_cspace_core_internal.h    records and constants per precision, the
+ *                                flat copy's records, the triangle test
+ *   zk_cspace_geom_internal.h    node boxes, face matrices, scene cube, lists
+ *   zk_cspace_boxtest_internal.h the cheap ray-box classification
+ *   zk_cspace_geom.cpp           the internal geometric functions
+ *   zk_cspace_build.cpp          create, passes, release
+ *   zk_cspace_flat.cpp           the flat copy the fast search walks
+ *   zk_cspace_query.cpp          the tree search and the fast search
+ *   zk_cspace_testutil.h         seeded meshes and rays (tests, bench, tool)
+ * The renderer queries a faster structure with the same answers, the
+ * bounding-volume hierarchy of zk_cspace_bvh.h (its files are listed there). */
 #ifndef TORVANE_RENDER_ZK_CSPACE_H
 #define TORVANE_RENDER_ZK_CSPACE_H
 
@@ -144,8 +160,8 @@ void ZK_CSpace_Release_f32(_ZK_CSPACE_F32* space);
  * its start: returns its face index and writes the hit point and its world
  * distance from the ray start, or returns -1 and leaves both outputs
  * unchanged. normalizeDir non-zero normalises a copy of the direction first;
- * the distance is a world length either way. ExcludeFace: a hit on that face
- * found below the root is not accepted (-1 excludes nothing). LevelLimit
+ * the distance is a world length either way. ExcludeFace: that face is
+ * skipped, so the nearest other face is found (-1 excludes nothing). LevelLimit
  * non-zero stops at interior nodes of at least that level (returning 0 with
  * the nearest candidate cell's squared centre distance); the renderer passes
  * 0 or 15. reserved is unused. A null space, ray or output, or an empty

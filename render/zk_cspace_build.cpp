@@ -12,16 +12,16 @@
 #include <new>
 #include <vector>
 
-#include "platform/platform.h"
-#include "render/zk_cspace_geom.hpp"
-#include "render/zk_cspace_threads.hpp"
+#include "platform/parallel_for.h"
+#include "render/zk_cspace_geom_internal.h"
 
-using namespace cspace;
+using namespace torvane::render;
+using torvane::ParallelFor;
 
 namespace {
 
 uint32_t BuildThreads(uint32_t threads) {
-    return threads != 0 ? threads : TPlatform::Get().System_GetProcessorCount();
+    return threads != 0 ? threads : torvane::ParallelFor_DefaultThreads();
 }
 
 // The largest tree a build may make: generous for any real mesh (a few nodes
@@ -39,36 +39,36 @@ bool FaceInRange(const _ZK_LFACE& f, uint32_t numVerts) {
 }
 
 template <typename T>
-void FillFaceMatrices(typename Prec<T>::Entry& e, uint32_t begin, uint32_t end) {
+void FillFaceMatrices(Entry<T>& e, uint32_t begin, uint32_t end) {
     for (uint32_t f = begin; f < end; ++f) {
-        typename Prec<T>::M4& M = e.FaceMatrices[f];
-        typename Prec<T>::M4& inv = e.FaceInvMatrices[f];
+        M4<T>& M = e.FaceMatrices[f];
+        M4<T>& inv = e.FaceInvMatrices[f];
         e.FaceValid[f] = 0;
         // Without both arrays, or with an index outside the positions, there
         // is no triangle: the face stays invalid.
         if (e.Positions == nullptr || e.Faces == nullptr || !FaceInRange(e.Faces[f], e.NumVerts)) {
-            Prec<T>::Identity(&M);
-            Prec<T>::Identity(&inv);
+            hx3d::HX3DMatrix4x4Identity(&M);
+            hx3d::HX3DMatrix4x4Identity(&inv);
             continue;
         }
         const _ZK_LFACE& tri = e.Faces[f];
         FaceMatrix<T>(&M, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]);
-        const T det = Prec<T>::Determinant(&M);
+        const T det = hx3d::HX3DMatrix4x4Determinant(&M);
         if (det != T(0)) { // a NaN determinant counts as not zero
-            Prec<T>::InverseByInvDet(&inv, &M, T(1) / det);
+            hx3d::HX3DMatrix4x4Inverse_ByInvDet(&inv, &M, T(1) / det);
             e.FaceValid[f] = 1;
         } else {
-            Prec<T>::Identity(&inv);
+            hx3d::HX3DMatrix4x4Identity(&inv);
         }
     }
 }
 
 // Step 1 and 2 of the build: the entries and their per-face arrays.
 template <typename T>
-int32_t BuildEntries(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* items, uint32_t count,
+int32_t BuildEntries(Space<T>* space, const _ZK_MESH_RAW_F32* items, uint32_t count,
                      uint32_t threads) {
-    using Entry = typename Prec<T>::Entry;
-    using M4 = typename Prec<T>::M4;
+    using Entry = Entry<T>;
+    using M4 = M4<T>;
     space->NumMeshes = count;
     if (count == 0) return ZK_CSPACE_OK;
     space->Meshes = static_cast<Entry*>(ZK_CAlloc(count, sizeof(Entry)));
@@ -103,20 +103,15 @@ int32_t BuildEntries(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* ite
 // ---- Subdivision ----
 
 template <typename T>
-typename Prec<T>::Pixel* BlockOf(HBINPIX3D node) {
-    return static_cast<typename Prec<T>::Pixel*>(BinPix3D_GetData(node));
-}
-
-template <typename T>
-typename Prec<T>::Pixel* NewBlock() {
-    using Pixel = typename Prec<T>::Pixel;
+Pixel<T>* NewBlock() {
+    using Pixel = Pixel<T>;
     auto* b = static_cast<Pixel*>(ZK_MAlloc(sizeof(Pixel)));
     if (b != nullptr) std::memset(b, 0, sizeof(Pixel));
     return b;
 }
 
 template <typename T>
-void FreeBlock(typename Prec<T>::Pixel* b) {
+void FreeBlock(Pixel<T>* b) {
     if (b == nullptr) return;
     ZK_CSpace__FaceIndices_Release(&b->FaceList);
     ZK_MFree(b);
@@ -147,7 +142,7 @@ void CollectSplittable(HBINPIX3D node, uint32_t maxLeafFaces, std::vector<HBINPI
 template <typename T>
 struct Proposal {
     HBINPIX3D node = nullptr;
-    typename Prec<T>::Pixel* blocks[8] = {};
+    Pixel<T>* blocks[8] = {};
     uint8_t* flags = nullptr;
     enum State { kPending, kSplit, kNoProgress, kFailed, kAttached } state = kPending;
 
@@ -172,9 +167,8 @@ constexpr uint32_t kHalfChildren[3][2] = {{0x55, 0xAA}, {0x33, 0xCC}, {0x0F, 0xF
 
 // Flags of faces [begin, end) of the parent's list against the children.
 template <typename T>
-void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t begin,
-               uint32_t end) {
-    using V3 = typename Prec<T>::V3;
+void FlagFaces(Proposal<T>& p, const Entry<T>* entries, uint32_t begin, uint32_t end) {
+    using V3 = V3<T>;
     const auto* parent = BlockOf<T>(p.node);
     // Child 0 lies in the lower half of every axis, child 7 in the upper.
     T lo_[3][2], hi_[3][2];
@@ -188,9 +182,9 @@ void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t 
         const _ZK_FACE_INDEX fi = parent->FaceList[i];
         const auto& e = entries[MeshOf(fi)];
         const _ZK_LFACE& tri = e.Faces[FaceOf(fi)];
-        const V3 a = Prec<T>::Widen(e.Positions[tri.i0]);
-        const V3 b = Prec<T>::Widen(e.Positions[tri.i1]);
-        const V3 c = Prec<T>::Widen(e.Positions[tri.i2]);
+        const V3 a = Widen<T>(e.Positions[tri.i0]);
+        const V3 b = Widen<T>(e.Positions[tri.i1]);
+        const V3 c = Widen<T>(e.Positions[tri.i2]);
         // The box-triangle test's first two steps settle most pairs: a
         // vertex in the closed box gives 1, all three beyond one face 0.
         // They are done here for the eight boxes at once, from the intervals
@@ -217,7 +211,7 @@ void FlagFaces(Proposal<T>& p, const typename Prec<T>::Entry* entries, uint32_t 
         uint32_t bits = inside;
         for (uint32_t rest = ~(inside | beyond) & 0xFFu; rest != 0; rest &= rest - 1) {
             const int k = __builtin_ctz(rest);
-            if (Prec<T>::CubeTriangle(&p.blocks[k]->Min, &p.blocks[k]->Max, &a, &b, &c))
+            if (hx3d::HX3DCubeIntersectTriangle(&p.blocks[k]->Min, &p.blocks[k]->Max, &a, &b, &c))
                 bits |= 1u << k;
         }
         p.flags[i] = static_cast<uint8_t>(bits);
@@ -262,7 +256,7 @@ void FinishProposal(Proposal<T>& p) {
 // One pass over the given leaves (in tree order); next receives the children
 // that the following pass may split.
 template <typename T>
-int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* params,
+int64_t RunPass(const std::vector<HBINPIX3D>& leaves, GenParams<T>* params,
                 std::vector<HBINPIX3D>* next) {
     const uint32_t threads = std::max<uint32_t>(params->Threads, 1u);
     std::vector<Proposal<T>> props(leaves.size());
@@ -283,6 +277,17 @@ int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* 
                     CalcPixelBox<T>(p.blocks[c], TreeBoxOfChild(p.node, c), params->Scale,
                                     params->Offset, params->NodeBias);
             }
+            // FlagFaces reads every child's interval on an axis from child 0
+            // (lower half) or child 7 (upper half).
+            for (uint32_t c = 0; c < 8 && ok; ++c)
+                for (int k = 0; k < 3; ++k) {
+                    const Pixel<T>* same = p.blocks[((c >> k) & 1u) != 0 ? 7 : 0];
+                    const T a[2] = {Comp<T>(p.blocks[c]->Min, k), Comp<T>(p.blocks[c]->Max, k)};
+                    const T b[2] = {Comp<T>(same->Min, k), Comp<T>(same->Max, k)};
+                    TORVANE_DCHECK(std::memcmp(a, b, sizeof a) == 0); // bits: NaN scenes too
+                    (void)a;
+                    (void)b;
+                }
             if (!ok) {
                 p.Discard();
                 p.state = Proposal<T>::kFailed;
@@ -362,7 +367,7 @@ int64_t RunPass(const std::vector<HBINPIX3D>& leaves, typename Prec<T>::Params* 
 }
 
 template <typename T>
-int64_t GenerateSubPixel(HBINPIX3D node, typename Prec<T>::Params* params) {
+int64_t GenerateSubPixel(HBINPIX3D node, GenParams<T>* params) {
     if (node == nullptr || params == nullptr || params->Entries == nullptr) return 0;
     auto* frontier = static_cast<std::vector<HBINPIX3D>*>(params->Frontier);
     if (frontier == nullptr) {
@@ -377,11 +382,11 @@ int64_t GenerateSubPixel(HBINPIX3D node, typename Prec<T>::Params* params) {
 }
 
 template <typename T>
-int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t threads) {
-    using Pixel = typename Prec<T>::Pixel;
+int64_t GenerateSpace(Space<T>* space, uint32_t passes, uint32_t threads) {
+    using Pixel = Pixel<T>;
     if (space == nullptr || space->Meshes == nullptr) return 0;
     FindOffsetScale<T>(&space->Offset, &space->Scale, space->Meshes, space->NumMeshes,
-                       Prec<T>::kSpaceBias);
+                       kSpaceBias<T>);
 
     // Root block with every valid face, in mesh and face order.
     uint64_t room = 0;
@@ -408,16 +413,16 @@ int64_t GenerateSpace(typename Prec<T>::Space* space, uint32_t passes, uint32_t 
         FreeBlock<T>(block);
         return ZK_CSPACE_E_ALLOC;
     }
-    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset, Prec<T>::kNodeBias);
+    CalcPixelBox<T>(block, TreeBoxOf(space->Root), space->Scale, space->Offset, kNodeBias<T>);
 
     std::vector<HBINPIX3D> frontier;
     if (Splittable<T>(space->Root, ZK_CSPACE_MAX_LEAF_FACES)) frontier.push_back(space->Root);
-    typename Prec<T>::Params params{};
+    GenParams<T> params{};
     params.Entries = space->Meshes;
     params.Offset = space->Offset;
     params.Scale = space->Scale;
     params.MaxLeafFaces = ZK_CSPACE_MAX_LEAF_FACES;
-    params.NodeBias = Prec<T>::kNodeBias;
+    params.NodeBias = kNodeBias<T>;
     params.Threads = BuildThreads(threads);
     params.MaxNodes = NodeLimit(written);
     params.NumNodes = 1;
@@ -445,13 +450,13 @@ void DeletePixelData(HBINPIX3D node) {
 }
 
 template <typename T>
-void Release(typename Prec<T>::Space* space) {
+void Release(Space<T>* space) {
     if (space == nullptr) return;
     if (space->Root != nullptr) {
         DeletePixelData<T>(space->Root);
         BinPix3D_Release(space->Root);
     }
-    FreeAccel<T>(reinterpret_cast<Accel<T>*>(space->Accel));
+    FreeFlatTree<T>(reinterpret_cast<FlatTree<T>*>(space->Accel));
     if (space->Meshes != nullptr) {
         for (uint32_t m = 0; m < space->NumMeshes; ++m) {
             ZK_MFree(space->Meshes[m].FaceMatrices);
@@ -467,8 +472,8 @@ void Release(typename Prec<T>::Space* space) {
 }
 
 template <typename T>
-typename Prec<T>::Space* Create(typename Prec<T>::Space* space, const _ZK_MESH_RAW_F32* items,
-                                uint32_t count, uint32_t passes, uint32_t threads) {
+Space<T>* Create(Space<T>* space, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t passes,
+                 uint32_t threads) {
     if (space == nullptr) return nullptr;
     space->Root = nullptr;
     space->Meshes = nullptr;
@@ -480,10 +485,10 @@ typename Prec<T>::Space* Create(typename Prec<T>::Space* space, const _ZK_MESH_R
     bool ok = false;
     try {
         threads = BuildThreads(threads);
-        PoolScope pool(threads);
+        torvane::TWorkerPoolScope pool(threads);
         ok = BuildEntries<T>(space, items, count, threads) == ZK_CSPACE_OK &&
              GenerateSpace<T>(space, passes, threads) >= 0 &&
-             BuildAccel<T>(space, threads) == ZK_CSPACE_OK;
+             BuildFlatTree<T>(space, threads) == ZK_CSPACE_OK;
     } catch (const std::bad_alloc&) {
         ok = false;
     }

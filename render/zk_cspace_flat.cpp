@@ -4,18 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/parallel_for.h"
 #include "render/binpix_internal.h"
-#include "render/zk_cspace_geom.hpp"
-#include "render/zk_cspace_threads.hpp"
+#include "render/zk_cspace_geom_internal.h"
 
-namespace cspace {
+namespace torvane::render {
 
 namespace {
-
-template <typename T>
-const typename Prec<T>::Pixel* BlockOf(HBINPIX3D node) {
-    return static_cast<const typename Prec<T>::Pixel*>(BinPix3D_GetData(node));
-}
 
 // What a group holds for one child: nothing (no faces), the group of its
 // children, or its face list.
@@ -23,17 +18,16 @@ enum class ChildKind { kNone, kGroup, kList };
 
 template <typename T>
 ChildKind KindOf(const _BINPIX3D_RES* child) {
-    const auto* b =
-        child != nullptr ? static_cast<const typename Prec<T>::Pixel*>(child->Data) : nullptr;
+    const auto* b = child != nullptr ? static_cast<const Pixel<T>*>(child->Data) : nullptr;
     if (b == nullptr || b->FaceCount == 0) return ChildKind::kNone;
     if (child->SubMask != 0) return ChildKind::kGroup;
     return b->FaceList != nullptr ? ChildKind::kList : ChildKind::kNone;
 }
 
-// Group G of the children of node rec; index(c, kind) gives child c's group
+// FlatGroup G of the children of node rec; index(c, kind) gives child c's group
 // or the start of its list.
 template <typename T, typename F>
-void FillGroup(Group* G, const _BINPIX3D_RES* rec, const F& index) {
+void FillGroup(FlatGroup* G, const _BINPIX3D_RES* rec, const F& index) {
     for (int k = 0; k < 3; ++k) G->src[k] = rec->Src[k];
     G->level = rec->Level;
     G->leafMask = 0;
@@ -52,13 +46,13 @@ void FillGroup(Group* G, const _BINPIX3D_RES* rec, const F& index) {
 // plus its own.
 template <typename T>
 struct FlatBuilder {
-    Accel<T>* a;
+    FlatTree<T>* a;
     const uint32_t* base; // first global face number of each mesh
     uint32_t nextGroup;
     size_t nextRef;
 
     // A leaf's list into refs, its length first; returns where it starts.
-    uint32_t AddList(const typename Prec<T>::Pixel* b) {
+    uint32_t AddList(const Pixel<T>* b) {
         const size_t start = nextRef;
         a->refs[nextRef++] = b->FaceCount;
         for (uint32_t i = 0; i < b->FaceCount; ++i) {
@@ -72,8 +66,7 @@ struct FlatBuilder {
     void Fill(const _BINPIX3D_RES* rec, uint32_t g) {
         FillGroup<T>(&a->groups[g], rec, [&](uint32_t c, ChildKind kind) {
             const _BINPIX3D_RES* child = rec->Children[c];
-            if (kind == ChildKind::kList)
-                return AddList(static_cast<const typename Prec<T>::Pixel*>(child->Data));
+            if (kind == ChildKind::kList) return AddList(static_cast<const Pixel<T>*>(child->Data));
             const uint32_t sub = nextGroup++;
             Fill(child, sub);
             return sub;
@@ -101,7 +94,7 @@ template <typename T>
 void CountTree(const _BINPIX3D_RES* rec, TreeCounts* tc) {
     tc->maxLevel = std::max<uint32_t>(tc->maxLevel, rec->Level);
     if (rec->SubMask == 0) {
-        const auto* b = static_cast<const typename Prec<T>::Pixel*>(rec->Data);
+        const auto* b = static_cast<const Pixel<T>*>(rec->Data);
         if (b != nullptr && b->FaceList != nullptr && b->FaceCount > 0)
             tc->refs += b->FaceCount + 1;
         return;
@@ -153,16 +146,15 @@ int64_t CollectFlat(HBINPIX3D node, std::vector<FlatTop>* top, std::vector<FlatT
 // coordinates well inside the range whose squares stay finite, and every box
 // large enough for their margins.
 template <typename T>
-bool MarginsValid(const typename Prec<T>::Space* s, uint32_t maxLevel) {
+bool MarginsValid(const Space<T>* s, uint32_t maxLevel) {
     const T off[3] = {s->Offset.x, s->Offset.y, s->Offset.z};
     const T sc = s->Scale.x;
-    if (!std::isfinite(sc) || !(sc > T(0)) || sc > Prec<T>::kMaxCoord) return false;
+    if (!std::isfinite(sc) || !(sc > T(0)) || sc > kMaxCoord<T>) return false;
     for (T o : off)
-        if (!std::isfinite(o) || std::fabs(o) > Prec<T>::kMaxCoord ||
-            std::fabs(o + sc) > Prec<T>::kMaxCoord)
+        if (!std::isfinite(o) || std::fabs(o) > kMaxCoord<T> || std::fabs(o + sc) > kMaxCoord<T>)
             return false;
     const T smallest = std::ldexp(sc, -static_cast<int>(maxLevel));
-    return smallest * Prec<T>::kMargin >= Prec<T>::kMinMargin;
+    return smallest * kMargin<T> >= kMinMargin<T>;
 }
 
 // n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
@@ -178,7 +170,7 @@ E* AlignedArray(uint64_t n, void** block) {
 } // namespace
 
 template <typename T>
-void FreeAccel(Accel<T>* a) {
+void FreeFlatTree(FlatTree<T>* a) {
     if (a == nullptr) return;
     ZK_MFree(a->groupsBlock);
     ZK_MFree(a->refs);
@@ -187,8 +179,8 @@ void FreeAccel(Accel<T>* a) {
 }
 
 template <typename T>
-int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
-    using Pixel = typename Prec<T>::Pixel;
+int32_t BuildFlatTree(Space<T>* space, uint32_t threads) {
+    using Pixel = Pixel<T>;
     if (space->Root == nullptr) return ZK_CSPACE_OK;
     std::vector<FlatTop> top;
     std::vector<FlatTask> tasks;
@@ -212,9 +204,9 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
     // Groups and list starts are 32-bit.
     if (total.interior > 0xFFFFFFFFu || total.refs > 0xFFFFFFFFu) return ZK_CSPACE_E_ALLOC;
 
-    auto* a = static_cast<Accel<T>*>(ZK_CAlloc(1, sizeof(Accel<T>)));
+    auto* a = static_cast<FlatTree<T>*>(ZK_CAlloc(1, sizeof(FlatTree<T>)));
     if (a == nullptr) return ZK_CSPACE_E_ALLOC;
-    space->Accel = reinterpret_cast<typename Prec<T>::AccelC*>(a);
+    space->Accel = reinterpret_cast<typename CSpaceRecords<T>::FlatC*>(a);
     std::vector<uint32_t> base(space->NumMeshes);
     uint64_t totalFaces = 0;
     for (uint32_t m = 0; m < space->NumMeshes; ++m) {
@@ -222,12 +214,12 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
         totalFaces += space->Meshes[m].NumFaces;
     }
     if (total.interior > 0) {
-        a->groups = AlignedArray<Group>(total.interior, &a->groupsBlock);
+        a->groups = AlignedArray<FlatGroup>(total.interior, &a->groupsBlock);
         if (a->groups == nullptr) return ZK_CSPACE_E_ALLOC;
     }
     if (total.refs > 0) {
         a->refs = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * total.refs));
-        a->faces = AlignedArray<FaceRec<T>>(totalFaces, &a->facesBlock);
+        a->faces = AlignedArray<FlatFace<T>>(totalFaces, &a->facesBlock);
         if (a->refs == nullptr || a->faces == nullptr) return ZK_CSPACE_E_ALLOC;
     }
     a->numGroups = static_cast<uint32_t>(total.interior);
@@ -253,7 +245,7 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
                 const uint32_t f = static_cast<uint32_t>(g - base[m]);
                 const auto& entry = space->Meshes[m];
                 if (entry.FaceValid[f] != 1) continue;
-                FaceRec<T>& rec = a->faces[g];
+                FlatFace<T>& rec = a->faces[g];
                 GatherInverse<T>(&rec, entry.FaceInvMatrices[f]);
                 rec.rw = FixedPointDivisor<T>(entry.FaceInvMatrices[f]);
                 rec.face = ZK_FaceIndex_MF(static_cast<int32_t>(m), static_cast<int32_t>(f));
@@ -269,6 +261,9 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
                 fb.Fill(rec, t.groupBase);
             else if (KindOf<T>(rec) == ChildKind::kList)
                 fb.AddList(static_cast<const Pixel*>(rec->Data));
+            // The task filled exactly the ranges its count reserved.
+            TORVANE_DCHECK(rec->SubMask == 0 || fb.nextGroup == t.groupBase + t.counts.interior);
+            TORVANE_DCHECK(fb.nextRef == t.refBase + t.counts.refs);
         }
     });
     for (size_t i = 0; i < top.size(); ++i) {
@@ -285,9 +280,9 @@ int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads) {
     return ZK_CSPACE_OK;
 }
 
-template int32_t BuildAccel<double>(Prec<double>::Space*, uint32_t);
-template int32_t BuildAccel<float>(Prec<float>::Space*, uint32_t);
-template void FreeAccel<double>(Accel<double>*);
-template void FreeAccel<float>(Accel<float>*);
+template int32_t BuildFlatTree<double>(Space<double>*, uint32_t);
+template int32_t BuildFlatTree<float>(Space<float>*, uint32_t);
+template void FreeFlatTree<double>(FlatTree<double>*);
+template void FreeFlatTree<float>(FlatTree<float>*);
 
-} // namespace cspace
+} // namespace torvane::render

@@ -1,8 +1,8 @@
 // Collision space: face lists, face matrices, the ray-triangle test and the
 // box arithmetic of the build, for both precisions.
-#include "render/zk_cspace_geom.hpp"
+#include "render/zk_cspace_geom_internal.h"
 
-using namespace cspace;
+using namespace torvane::render;
 
 extern "C" {
 

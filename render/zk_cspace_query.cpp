@@ -9,10 +9,10 @@
 // because that test decides by the angles the box subtends, whose rounding
 // errors are far below that margin. Candidates, their order, every triangle
 // test and every acceptance are those of the tree search.
-#include "render/zk_cspace_boxtest.hpp"
-#include "render/zk_cspace_geom.hpp"
+#include "render/zk_cspace_boxtest_internal.h"
+#include "render/zk_cspace_geom_internal.h"
 
-using namespace cspace;
+using namespace torvane::render;
 
 namespace {
 
@@ -23,25 +23,20 @@ struct Hit {
 };
 
 template <typename T>
-const typename Prec<T>::Pixel* BlockOf(HBINPIX3D node) {
-    return static_cast<const typename Prec<T>::Pixel*>(BinPix3D_GetData(node));
-}
-
-template <typename T>
 bool InsideHalfOpen(const T p[3], const T mn[3], const T mx[3]) {
     return mn[0] <= p[0] && p[0] < mx[0] && mn[1] <= p[1] && p[1] < mx[1] && mn[2] <= p[2] &&
            p[2] < mx[2];
 }
 
 template <typename T>
-void ToArray(const typename Prec<T>::V3& v, T out[3]) {
+void ToArray(const V3<T>& v, T out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
 }
 
 template <typename T>
-void WriteHit(const Hit<T>& h, typename Prec<T>::V3* outPos, T* outDepth) {
+void WriteHit(const Hit<T>& h, V3<T>* outPos, T* outDepth) {
     outPos->x = h.pos[0];
     outPos->y = h.pos[1];
     outPos->z = h.pos[2];
@@ -51,10 +46,9 @@ void WriteHit(const Hit<T>& h, typename Prec<T>::V3* outPos, T* outDepth) {
 // ---- The tree search ----
 
 template <typename T>
-_ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX3D node,
-                          const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude,
-                          uint32_t levelLimit) {
-    using Pixel = typename Prec<T>::Pixel;
+_ZK_FACE_INDEX TreeSearch(const Space<T>* s, Hit<T>* out, HBINPIX3D node, const Ray3<T>& ray,
+                          _ZK_FACE_INDEX exclude, uint32_t levelLimit) {
+    using Pixel = Pixel<T>;
     if (node == nullptr) return ZK_FACE_INDEX_NONE;
     if (BinPix3D_IsGeneratedSub(node) != 0) {
         struct Cand {
@@ -67,8 +61,8 @@ _ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX
             HBINPIX3D child = BinPix3D_GetSubPixel(node, c);
             const Pixel* b = child != nullptr ? BlockOf<T>(child) : nullptr;
             if (b == nullptr || b->FaceCount == 0) continue;
-            if (!Prec<T>::RayCube(&ray.Pos, &ray.Dir, &b->Min, &b->Max)) continue;
-            cand[n++] = {child, b, Prec<T>::DistanceSqr(&b->Center, &ray.Pos)};
+            if (!hx3d::HX3DRay3IntersectCube(&ray.Pos, &ray.Dir, &b->Min, &b->Max)) continue;
+            cand[n++] = {child, b, hx3d::HX3DVec3DistanceSqr(&b->Center, &ray.Pos)};
         }
         // Exchange sort by distance, swapping only on strictly greater, so
         // equal distances keep the lower child first.
@@ -76,9 +70,9 @@ _ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX
             for (int j = 0; j < i; ++j)
                 if (cand[j].dist > cand[j + 1].dist) std::swap(cand[j], cand[j + 1]);
         if (levelLimit != 0 && BinPix3D_Get_Level(node) >= levelLimit) {
-            typename Prec<T>::V3 p;
+            V3<T> p;
             out->depth = n > 0 ? cand[0].dist : T(0);
-            Prec<T>::MoveDir(&p, &ray.Pos, &ray.Dir, out->depth);
+            hx3d::HX3DVec3MoveDir(&p, &ray.Pos, &ray.Dir, out->depth);
             ToArray<T>(p, out->pos);
             return 0;
         }
@@ -97,18 +91,22 @@ _ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX
     }
     const Pixel* b = BlockOf<T>(node);
     if (b == nullptr || b->FaceCount == 0) return ZK_FACE_INDEX_NONE;
-    T best = Prec<T>::kNearestStart;
+    T best = kNearestStart<T>;
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
     for (uint32_t i = 0; i < b->FaceCount; ++i) {
         const _ZK_FACE_INDEX fi = b->FaceList[i];
+        // The excluded face (a shadow ray's own) is skipped here, not only
+        // at the parent: a leaf keeps one hit, and keeping that face would
+        // hide every farther blocker in the leaf.
+        if (fi == exclude) continue;
         const auto& e = s->Meshes[MeshOf(fi)];
         const _ZK_LFACE& tri = e.Faces[FaceOf(fi)];
         T d;
-        typename Prec<T>::V3 p;
+        V3<T> p;
         if (!RayTriangleByVertices<T>(&d, &p, ray, e.Positions[tri.i0], e.Positions[tri.i1],
                                       e.Positions[tri.i2]))
             continue;
-        if (d < best && d >= Prec<T>::kMinHit) {
+        if (d < best && d >= kMinHit<T>) {
             best = d;
             found = fi;
             ToArray<T>(p, out->pos);
@@ -122,8 +120,8 @@ _ZK_FACE_INDEX TreeSearch(const typename Prec<T>::Space* s, Hit<T>* out, HBINPIX
 
 template <typename T>
 struct RayCtx {
-    const typename Prec<T>::Space* space;
-    const Accel<T>* accel;
+    const Space<T>* space;
+    const FlatTree<T>* accel;
     BoxRay<T> box; // the ray as the box tests see it
     _ZK_FACE_INDEX exclude;
 };
@@ -131,23 +129,24 @@ struct RayCtx {
 template <typename T>
 bool BoxPasses(const RayCtx<T>& c, const T mn[3], const T mx[3], int kind) {
     if (kind != kBoxUnsure) return kind == kBoxHit;
-    const typename Prec<T>::V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
-    return Prec<T>::RayCube(&c.box.pos, &c.box.dir, &a, &b) != 0;
+    const V3<T> a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
+    return hx3d::HX3DRay3IntersectCube(&c.box.pos, &c.box.dir, &a, &b) != 0;
 }
 
 template <typename T>
 _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
-    const Accel<T>& A = *c.accel;
+    const FlatTree<T>& A = *c.accel;
     const uint32_t count = A.refs[list];
     const uint32_t* refs = A.refs + list + 1;
     for (uint32_t i = 0; i < count; ++i) __builtin_prefetch(&A.faces[refs[i]]);
     // The ray in locals, which the writes below cannot touch.
     const T o[3] = {c.box.o[0], c.box.o[1], c.box.o[2]};
     const T d[3] = {c.box.d[0], c.box.d[1], c.box.d[2]};
-    T best = Prec<T>::kNearestStart, bestPos[3] = {0, 0, 0};
+    T best = kNearestStart<T>, bestPos[3] = {0, 0, 0};
     _ZK_FACE_INDEX found = ZK_FACE_INDEX_NONE;
     for (uint32_t i = 0; i < count; ++i) {
-        const FaceRec<T>& r = A.faces[refs[i]];
+        const FlatFace<T>& r = A.faces[refs[i]];
+        if (r.face == c.exclude) continue; // as in the tree search's leaf
         T rw = r.rw;
         if (rw != rw) {
             const auto& e = c.space->Meshes[MeshOf(r.face)];
@@ -158,7 +157,7 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
         const auto& e = c.space->Meshes[MeshOf(r.face)];
         T dist, p[3];
         FacePoint<T>(e.FaceMatrices[FaceOf(r.face)], u, v, o, &dist, p);
-        if (dist < best && dist >= Prec<T>::kMinHit) {
+        if (dist < best && dist >= kMinHit<T>) {
             best = dist;
             found = r.face;
             bestPos[0] = p[0];
@@ -177,7 +176,7 @@ _ZK_FACE_INDEX FastLeaf(const RayCtx<T>& c, uint32_t list, Hit<T>* out) {
 
 template <typename T>
 _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
-    const Group& G = c.accel->groups[g];
+    const FlatGroup& G = c.accel->groups[g];
     // Per axis, the lower and upper children's intervals (lane h for half
     // h), their slabs and their centres' offsets from the start.
     V2<T> mn[3], mx[3], cd[3];
@@ -240,7 +239,7 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
             // Margin2 of the child's box, from the offsets at hand.
             const T l = T(1.5) * (bmx[0] - bmn[0]) + std::fabs(cd[0][hx]) + std::fabs(cd[1][hy]) +
                         std::fabs(cd[2][hz]);
-            f = FastGroup<T>(c, G.child[i], T(2) * Prec<T>::kMargin * l, &h);
+            f = FastGroup<T>(c, G.child[i], T(2) * kMargin<T> * l, &h);
         }
         if (f == ZK_FACE_INDEX_NONE || f == c.exclude) continue;
         if (!InsideHalfOpen<T>(h.pos, bmn, bmx)) continue;
@@ -253,16 +252,16 @@ _ZK_FACE_INDEX FastGroup(const RayCtx<T>& c, uint32_t g, T mu2, Hit<T>* out) {
 // The fast search takes rays whose coordinates stay in the range the margins
 // assume; others go to the tree search.
 template <typename T>
-bool FastRay(const typename Prec<T>::Ray& r) {
+bool FastRay(const Ray3<T>& r) {
     const T v[6] = {r.Pos.x, r.Pos.y, r.Pos.z, r.Dir.x, r.Dir.y, r.Dir.z};
     for (T x : v)
-        if (!(std::fabs(x) <= Prec<T>::kMaxCoord)) return false;
+        if (!(std::fabs(x) <= kMaxCoord<T>)) return false;
     return true;
 }
 
 template <typename T>
-_ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
-                          const typename Prec<T>::Ray& ray, _ZK_FACE_INDEX exclude, Hit<T>* out) {
+_ZK_FACE_INDEX FastSearch(const Space<T>* s, const FlatTree<T>* a, const Ray3<T>& ray,
+                          _ZK_FACE_INDEX exclude, Hit<T>* out) {
 
     RayCtx<T> c;
     c.space = s;
@@ -285,15 +284,14 @@ _ZK_FACE_INDEX FastSearch(const typename Prec<T>::Space* s, const Accel<T>* a,
 }
 
 template <typename T>
-_ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3* outPos,
-                     T* outDepth, const typename Prec<T>::Ray* ray, _ZK_FACE_INDEX exclude,
-                     uint32_t levelLimit, int normalizeDir) {
+_ZK_FACE_INDEX Query(const Space<T>* space, V3<T>* outPos, T* outDepth, const Ray3<T>* ray,
+                     _ZK_FACE_INDEX exclude, uint32_t levelLimit, int normalizeDir) {
     if (space == nullptr || outPos == nullptr || outDepth == nullptr || ray == nullptr)
         return ZK_FACE_INDEX_NONE;
     if (space->Root == nullptr) return ZK_FACE_INDEX_NONE;
-    typename Prec<T>::Ray r = *ray;
-    if (normalizeDir != 0) Prec<T>::Normalize(&r.Dir, &r.Dir);
-    const auto* a = reinterpret_cast<const Accel<T>*>(space->Accel);
+    Ray3<T> r = *ray;
+    if (normalizeDir != 0) hx3d::HX3DVec3Normalize(&r.Dir, &r.Dir);
+    const auto* a = reinterpret_cast<const FlatTree<T>*>(space->Accel);
     // The level stop can only happen when the tree has interior nodes that
     // deep; the fast search never stops early.
     const bool mayStop =
@@ -304,7 +302,7 @@ _ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3*
         f = FastSearch<T>(space, a, r, exclude, &h);
     } else {
         const auto* b = BlockOf<T>(space->Root);
-        if (b == nullptr || !Prec<T>::RayCube(&r.Pos, &r.Dir, &b->Min, &b->Max))
+        if (b == nullptr || !hx3d::HX3DRay3IntersectCube(&r.Pos, &r.Dir, &b->Min, &b->Max))
             return ZK_FACE_INDEX_NONE;
         f = TreeSearch<T>(space, &h, space->Root, r, exclude, levelLimit);
     }
@@ -313,8 +311,7 @@ _ZK_FACE_INDEX Query(const typename Prec<T>::Space* space, typename Prec<T>::V3*
 }
 
 template <typename T>
-int32_t IntersectFace(const typename Prec<T>::Space* space, T* outDepth,
-                      typename Prec<T>::V3* outPos, const typename Prec<T>::Ray* ray,
+int32_t IntersectFace(const Space<T>* space, T* outDepth, V3<T>* outPos, const Ray3<T>* ray,
                       _ZK_FACE_INDEX face) {
     if (space == nullptr || ray == nullptr || space->Meshes == nullptr) return 0;
     const uint32_t m = MeshOf(face), f = FaceOf(face);
@@ -329,8 +326,7 @@ int32_t IntersectFace(const typename Prec<T>::Space* space, T* outDepth,
 }
 
 template <typename T>
-int32_t PixelMinMaxPtr(const typename Prec<T>::V3** minPtr, const typename Prec<T>::V3** maxPtr,
-                       HBINPIX3D node) {
+int32_t PixelMinMaxPtr(const V3<T>** minPtr, const V3<T>** maxPtr, HBINPIX3D node) {
     if (minPtr == nullptr || maxPtr == nullptr || ZK_IsInvalidHandle_(node, ZK_KEY_BINPIX3D))
         return ZK_CSPACE_E_ARG;
     const auto* b = BlockOf<T>(node);
@@ -340,20 +336,19 @@ int32_t PixelMinMaxPtr(const typename Prec<T>::V3** minPtr, const typename Prec<
 }
 
 template <typename T>
-int32_t PixelMinMax(typename Prec<T>::V3* outMin, typename Prec<T>::V3* outMax, HBINPIX3D node) {
+int32_t PixelMinMax(V3<T>* outMin, V3<T>* outMax, HBINPIX3D node) {
     if (outMin == nullptr || outMax == nullptr) return ZK_CSPACE_E_ARG;
-    const typename Prec<T>::V3 *mn, *mx;
+    const V3<T>*mn, *mx;
     const int32_t rc = PixelMinMaxPtr<T>(&mn, &mx, node);
     if (rc != ZK_CSPACE_OK) return rc;
-    *outMin = mn != nullptr ? *mn : typename Prec<T>::V3{0, 0, 0};
-    *outMax = mx != nullptr ? *mx : typename Prec<T>::V3{0, 0, 0};
+    *outMin = mn != nullptr ? *mn : V3<T>{0, 0, 0};
+    *outMax = mx != nullptr ? *mx : V3<T>{0, 0, 0};
     return ZK_CSPACE_OK;
 }
 
 template <typename T>
-_ZK_FACE_INDEX TreeQuery(const typename Prec<T>::Space* space, typename Prec<T>::V3* outPos,
-                         T* outDepth, HBINPIX3D node, const typename Prec<T>::Ray* ray,
-                         _ZK_FACE_INDEX exclude, uint32_t levelLimit) {
+_ZK_FACE_INDEX TreeQuery(const Space<T>* space, V3<T>* outPos, T* outDepth, HBINPIX3D node,
+                         const Ray3<T>* ray, _ZK_FACE_INDEX exclude, uint32_t levelLimit) {
     if (space == nullptr || outPos == nullptr || outDepth == nullptr || ray == nullptr ||
         ZK_IsInvalidHandle_(node, ZK_KEY_BINPIX3D))
         return ZK_FACE_INDEX_NONE;

@@ -14,16 +14,14 @@
 
 #include "foundation/hx3d.h"
 #include "foundation/hx3d_geom.h"
-#include "render/zk_cspace_boxtest.hpp"
-#include "render/zk_cspace_geom.hpp"
+#include "render/zk_cspace_boxtest_internal.h"
+#include "render/zk_cspace_geom_internal.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
 #include "testing/alloc_limit.h"
 
+namespace torvane::render::test {
 namespace {
-
-using cspace_test::Mesh;
-using cspace_test::Rng;
 
 // ---- Both precisions behind one face ----
 
@@ -100,7 +98,7 @@ struct Built {
 };
 
 template <typename P>
-typename P::Ray MakeRay(const cspace_test::Ray& r) {
+typename P::Ray MakeRay(const Ray& r) {
     using T = typename P::T;
     return typename P::Ray{{T(r.o[0]), T(r.o[1]), T(r.o[2])}, {T(r.d[0]), T(r.d[1]), T(r.d[2])}};
 }
@@ -138,12 +136,11 @@ Answer<P> Query(const typename P::Space& s, const typename P::Ray& r,
 template <typename P>
 Answer<P> TreeQuery(const typename P::Space& s, typename P::Ray r,
                     _ZK_FACE_INDEX ex = ZK_FACE_INDEX_NONE, uint32_t lim = 0, int norm = 0) {
-    using T = typename P::T;
     Answer<P> a;
     if (s.Root == nullptr) return a;
     if (norm) {
         const typename P::V3 d = r.Dir;
-        cspace::Prec<T>::Normalize(&r.Dir, &d);
+        hx3d::HX3DVec3Normalize(&r.Dir, &d);
     }
     const auto* root = static_cast<const typename P::Pixel*>(BinPix3D_GetData(s.Root));
     if (!P::Cube(&r.Pos, &r.Dir, &root->Min, &root->Max)) return a;
@@ -158,20 +155,19 @@ template <typename P>
 Answer<P> LinearScan(const typename P::Space& s, const typename P::Ray& r) {
     using T = typename P::T;
     Answer<P> a;
-    T best = cspace::Prec<T>::kNearestStart;
+    T best = kNearestStart<T>;
     const T o[3] = {r.Pos.x, r.Pos.y, r.Pos.z}, d[3] = {r.Dir.x, r.Dir.y, r.Dir.z};
     for (uint32_t m = 0; m < s.NumMeshes; ++m) {
         const auto& e = s.Meshes[m];
         for (uint32_t f = 0; f < e.NumFaces; ++f) {
             if (e.FaceValid[f] != 1) continue;
-            cspace::FaceRec<T> rec;
-            cspace::GatherInverse<T>(&rec, e.FaceInvMatrices[f]);
+            FlatFace<T> rec;
+            GatherInverse<T>(&rec, e.FaceInvMatrices[f]);
             T u, v, dist, p[3];
-            if (!cspace::RayFaceCoords<T>(o, d, rec,
-                                          cspace::PointDivisor<T>(o, e.FaceInvMatrices[f]), &u, &v))
+            if (!RayFaceCoords<T>(o, d, rec, PointDivisor<T>(o, e.FaceInvMatrices[f]), &u, &v))
                 continue;
-            cspace::FacePoint<T>(e.FaceMatrices[f], u, v, o, &dist, p);
-            if (dist < best && dist >= cspace::Prec<T>::kMinHit) {
+            FacePoint<T>(e.FaceMatrices[f], u, v, o, &dist, p);
+            if (dist < best && dist >= kMinHit<T>) {
                 best = dist;
                 a.face = ZK_FaceIndex_MF(static_cast<int32_t>(m), static_cast<int32_t>(f));
                 a.pos = {p[0], p[1], p[2]};
@@ -317,7 +313,7 @@ TYPED_TEST(CSpaceBoth, DegenerateAndOutOfRangeFacesAreNeverReturned) {
         EXPECT_EQ(e.FaceValid[f], valid[f]) << "face " << f;
         if (valid[f]) continue;
         typename P::M4 id;
-        cspace::Prec<T>::Identity(&id);
+        hx3d::HX3DMatrix4x4Identity(&id);
         EXPECT_EQ(std::memcmp(&e.FaceInvMatrices[f], &id, sizeof id), 0) << "face " << f;
     }
     EXPECT_EQ(Block<P>(b.s.Root)->FaceCount, 1u) << "only the valid face enters the tree";
@@ -493,7 +489,7 @@ TYPED_TEST(CSpaceBoth, EmptySpacesAnswerMisses) {
 
 TYPED_TEST(CSpaceBoth, ReleaseClearsTheRecordAndMayRepeat) {
     using P = TypeParam;
-    const Mesh m = cspace_test::BumpySphere(500);
+    const Mesh m = BumpySphere(500);
     std::vector<_ZK_MESH_RAW_F32> items = {m.Raw()};
     typename P::Space s{};
     ASSERT_EQ(P::Create(&s, items.data(), 1, 15, 2), &s);
@@ -540,10 +536,56 @@ TYPED_TEST(CSpaceBoth, HitOnASiblingBoundaryIsFound) {
     EXPECT_GE(q.pos.x, c1->Min.x);
 }
 
+// A shadow ray leaves its own face A and meets face B farther on, both in
+// one leaf: the excluded face is skipped inside the leaf, so B is found. (A
+// leaf that kept only its nearest hit, A, lost B.)
+TYPED_TEST(CSpaceBoth, ExcludedFaceDoesNotHideFartherBlockersInItsLeaf) {
+    using P = TypeParam;
+    using T = typename P::T;
+    Mesh m = Separated(8); // far along x, so that the root splits
+    // A at height 0.998 and B at 0.798 below a ray from z = 1 going down.
+    const double zA = 0.998, zB = 0.798;
+    m.Tri(m.Add(0, 8, zA), m.Add(1, 8, zA), m.Add(0, 9, zA));
+    m.Tri(m.Add(0, 8, zB), m.Add(1, 8, zB), m.Add(0, 9, zB));
+    m.pos.push_back({14, 14, 2});
+    const _ZK_FACE_INDEX A = ZK_FaceIndex_MF(0, 8), B = ZK_FaceIndex_MF(0, 9);
+    Built<P> b({&m});
+    ASSERT_NE(b.ok, nullptr);
+    ASSERT_NE(BinPix3D_IsGeneratedSub(b.s.Root), 0u) << "ten faces: the root splits";
+    // A and B share one leaf of the root's children.
+    HBINPIX3D leaf = nullptr;
+    for (uint32_t c = 0; c < 8 && leaf == nullptr; ++c) {
+        HBINPIX3D child = BinPix3D_GetSubPixel(b.s.Root, c);
+        const auto* blk = Block<P>(child);
+        if (blk->FaceCount == 2 && blk->FaceList[0] == A && blk->FaceList[1] == B) leaf = child;
+    }
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(BinPix3D_IsGeneratedSub(leaf), 0u);
+
+    const typename P::Ray r{{T(0.25), T(8.25), T(1)}, {0, 0, T(-1)}};
+    const Answer<P> nearest = Query<P>(b.s, r);
+    EXPECT_EQ(nearest.face, A);
+    EXPECT_NEAR(nearest.depth, T(0.002), T(1e-5));
+    for (int norm = 0; norm < 2; ++norm) {
+        const Answer<P> fast = Query<P>(b.s, r, A, 15, norm);
+        EXPECT_EQ(fast.face, B) << "normalizeDir " << norm;
+        EXPECT_NEAR(fast.depth, T(0.202), T(1e-5));
+        EXPECT_TRUE(Same(fast, TreeQuery<P>(b.s, r, A, 15, norm))) << Show(fast);
+    }
+    // Excluding B changes nothing for a ray that meets A first.
+    EXPECT_TRUE(Same(Query<P>(b.s, r, B), nearest));
+    // With the root a leaf the excluded face is skipped as well.
+    const Mesh two = Triangles({{0, 8, zA, 1, 8, zA, 0, 9, zA}, {0, 8, zB, 1, 8, zB, 0, 9, zB}});
+    Built<P> small({&two});
+    ASSERT_NE(small.ok, nullptr);
+    ASSERT_EQ(BinPix3D_IsGeneratedSub(small.s.Root), 0u);
+    EXPECT_EQ(Query<P>(small.s, r, ZK_FaceIndex_MF(0, 0), 15).face, ZK_FaceIndex_MF(0, 1));
+}
+
 TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
     using P = TypeParam;
     using T = typename P::T;
-    const Mesh m = cspace_test::BumpySphere(2000);
+    const Mesh m = BumpySphere(2000);
     Built<P> b({&m});
     ASSERT_NE(b.ok, nullptr);
     const typename P::Ray r{{T(-3), T(0.1), T(0.2)}, {T(1), T(0.01), 0}};
@@ -558,7 +600,7 @@ TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
         for (uint32_t k = 0; k < 8; ++k) {
             const auto* blk = Block<P>(BinPix3D_GetSubPixel(node, k));
             if (blk->FaceCount == 0 || !P::Cube(&r.Pos, &r.Dir, &blk->Min, &blk->Max)) continue;
-            const T d = cspace::Prec<T>::DistanceSqr(&blk->Center, &r.Pos);
+            const T d = hx3d::HX3DVec3DistanceSqr(&blk->Center, &r.Pos);
             if (!any || d < want) want = d;
             any = true;
         }
@@ -582,8 +624,8 @@ TYPED_TEST(CSpaceBoth, LevelLimitStopsAtTheNearestCandidateCell) {
 // ---- Agreement with the linear scan and with the tree search ----
 
 template <typename P>
-void ExpectAgreement(const std::vector<const Mesh*>& meshes,
-                     const std::vector<cspace_test::Ray>& rays, bool againstScan) {
+void ExpectAgreement(const std::vector<const Mesh*>& meshes, const std::vector<Ray>& rays,
+                     bool againstScan) {
     Built<P> b(meshes);
     ASSERT_NE(b.ok, nullptr);
     size_t hits = 0, failures = 0;
@@ -617,17 +659,17 @@ void ExpectAgreement(const std::vector<const Mesh*>& meshes,
 TYPED_TEST(CSpaceBoth, RandomSoupsAgreeWithTheLinearScan) {
     using P = TypeParam;
     Rng rng(20261220);
-    const Mesh a = cspace_test::RandomSoup(rng, 900, -2, 2, 0.4);
-    const Mesh b = cspace_test::RandomSoup(rng, 700, -1, 3, 0.15);
-    const Mesh c = cspace_test::RandomSoup(rng, 500, 0, 0.5, 0.05); // a dense cluster
-    const Mesh d = cspace_test::BumpySphere(1200, 0.5, -0.5, 0.2);
+    const Mesh a = RandomSoup(rng, 900, -2, 2, 0.4);
+    const Mesh b = RandomSoup(rng, 700, -1, 3, 0.15);
+    const Mesh c = RandomSoup(rng, 500, 0, 0.5, 0.05); // a dense cluster
+    const Mesh d = BumpySphere(1200, 0.5, -0.5, 0.2);
     const double lo[3] = {-2.5, -2.5, -2.5}, hi[3] = {3.5, 3.5, 3.5};
-    std::vector<cspace_test::Ray> rays = cspace_test::RandomRays(rng, 9000, lo, hi);
-    const std::vector<cspace_test::Ray> cam = cspace_test::CameraRays(40, 30, lo, hi);
+    std::vector<Ray> rays = RandomRays(rng, 9000, lo, hi);
+    const std::vector<Ray> cam = CameraRays(40, 30, lo, hi);
     rays.insert(rays.end(), cam.begin(), cam.end());
     // Axis-parallel rays: directions with zero components.
     for (int i = 0; i < 1500; ++i) {
-        cspace_test::Ray r = rays[static_cast<size_t>(i)];
+        Ray r = rays[static_cast<size_t>(i)];
         const int axis = i % 3;
         for (int k = 0; k < 3; ++k) r.d[k] = k == axis ? (i % 2 ? 1.0 : -1.0) : 0.0;
         if (i % 7 == 0) r.d[(axis + 1) % 3] = 1e-30;
@@ -638,13 +680,13 @@ TYPED_TEST(CSpaceBoth, RandomSoupsAgreeWithTheLinearScan) {
 
 TYPED_TEST(CSpaceBoth, MeshesSeenFromAfarAgreeWithTheTreeSearch) {
     using P = TypeParam;
-    const Mesh s = cspace_test::BumpySphere(6000);
+    const Mesh s = BumpySphere(6000);
     // Rays from far away (small subtended angles) and from inside.
     const double lo[3] = {-60, -60, -60}, hi[3] = {60, 60, 60};
     const double ilo[3] = {-0.5, -0.5, -0.5}, ihi[3] = {0.5, 0.5, 0.5};
     Rng rng(99);
-    std::vector<cspace_test::Ray> rays = cspace_test::CameraRays(60, 40, lo, hi);
-    for (cspace_test::Ray& r : rays) {
+    std::vector<Ray> rays = CameraRays(60, 40, lo, hi);
+    for (Ray& r : rays) {
         // Aim every camera ray at the sphere, slightly jittered.
         double len = 0;
         for (int k = 0; k < 3; ++k) {
@@ -653,7 +695,7 @@ TYPED_TEST(CSpaceBoth, MeshesSeenFromAfarAgreeWithTheTreeSearch) {
         }
         for (double& x : r.d) x /= std::sqrt(len);
     }
-    const std::vector<cspace_test::Ray> inside = cspace_test::RandomRays(rng, 2000, ilo, ihi);
+    const std::vector<Ray> inside = RandomRays(rng, 2000, ilo, ihi);
     rays.insert(rays.end(), inside.begin(), inside.end());
     // In single precision the box test's angles lose cells that small seen
     // from that far, so only the two searches are compared there.
@@ -695,15 +737,15 @@ void ClassifyAgainstExact(uint64_t seed, int count, size_t* unsure) {
             if (i % 8 == 3) d[(i + 1) % 3] = T(1e-12);
         }
         const typename P::Ray ray{{o[0], o[1], o[2]}, {d[0], d[1], d[2]}};
-        const cspace::BoxRay<T> br = cspace::MakeBoxRay<T>(ray);
-        const cspace::BoxClass k = cspace::Classify<T>(br, mn, mx, cspace::Margin2<T>(br, mn, mx));
+        const BoxRay<T> br = MakeBoxRay<T>(ray);
+        const BoxClass k = Classify<T>(br, mn, mx, Margin2<T>(br, mn, mx));
         const V3 a{mn[0], mn[1], mn[2]}, b{mx[0], mx[1], mx[2]};
         const int32_t exact = P::Cube(&ray.Pos, &ray.Dir, &a, &b);
-        if (k == cspace::kBoxUnsure) {
+        if (k == kBoxUnsure) {
             ++*unsure;
             continue;
         }
-        if ((k == cspace::kBoxHit) != (exact == 1)) {
+        if ((k == kBoxHit) != (exact == 1)) {
             ++wrong;
             ADD_FAILURE() << "case " << i << ": classified " << k << ", exact " << exact;
         }
@@ -741,21 +783,20 @@ void ClassifyChildrenAgainstExact(uint64_t seed, int count) {
         if (i % 5 == 0) d[i % 3] = 0; // a zero component
         if (i % 11 == 0) d[(i + 1) % 3] = 0;
         const typename P::Ray ray{{o[0], o[1], o[2]}, {d[0], d[1], d[2]}};
-        const cspace::BoxRay<T> br = cspace::MakeBoxRay<T>(ray);
+        const BoxRay<T> br = MakeBoxRay<T>(ray);
         const T cellMn[3] = {mn[0][0], mn[1][0], mn[2][0]},
                 cellMx[3] = {mx[0][1], mx[1][1], mx[2][1]};
-        const T mu2 = cspace::Margin2<T>(br, cellMn, cellMx);
-        cspace::Slab2<T> s2[3];
-        cspace::Slab<T> s1[3][2];
+        const T mu2 = Margin2<T>(br, cellMn, cellMx);
+        Slab2<T> s2[3];
+        Slab<T> s1[3][2];
         for (int k = 0; k < 3; ++k) {
-            const cspace::V2<T> a{mn[k][0], mn[k][1]}, b{mx[k][0], mx[k][1]};
-            s2[k] = cspace::AxisSlab2<T>(br, k, a, b, mu2);
-            for (int h = 0; h < 2; ++h)
-                s1[k][h] = cspace::AxisSlab<T>(br, k, mn[k][h], mx[k][h], mu2);
+            const V2<T> a{mn[k][0], mn[k][1]}, b{mx[k][0], mx[k][1]};
+            s2[k] = AxisSlab2<T>(br, k, a, b, mu2);
+            for (int h = 0; h < 2; ++h) s1[k][h] = AxisSlab<T>(br, k, mn[k][h], mx[k][h], mu2);
         }
         uint32_t miss1, hit1, miss2 = 0, hit2 = 0;
-        cspace::ClassifyChildren<T>(br, s1, &miss1, &hit1);
-        if (br.allUsable) cspace::ClassifyChildren2<T>(s2, &miss2, &hit2);
+        ClassifyChildren<T>(br, s1, &miss1, &hit1);
+        if (br.allUsable) ClassifyChildren2<T>(s2, &miss2, &hit2);
         for (uint32_t c = 0; c < 8; ++c) {
             const int hx = c & 1, hy = (c >> 1) & 1, hz = c >> 2;
             const V3 a{mn[0][hx], mn[1][hy], mn[2][hz]}, b{mx[0][hx], mx[1][hy], mx[2][hz]};
@@ -825,8 +866,8 @@ TEST(CSpaceGuard, StackedPlanesBuildBoundedAndAgree) {
     for (const Mesh* m : all) faces += m->faces.size();
     EXPECT_LE(nodes, 32 * faces + 65536) << "nodes " << nodes;
     const double lo[3] = {-0.2, -0.2, -0.2}, hi[3] = {1.2, 1.2, 1.2};
-    std::vector<cspace_test::Ray> rays = cspace_test::RandomRays(rng, 1500, lo, hi);
-    const std::vector<cspace_test::Ray> cam = cspace_test::CameraRays(30, 20, lo, hi);
+    std::vector<Ray> rays = RandomRays(rng, 1500, lo, hi);
+    const std::vector<Ray> cam = CameraRays(30, 20, lo, hi);
     rays.insert(rays.end(), cam.begin(), cam.end());
     size_t hits = 0;
     for (size_t i = 0; i < rays.size(); ++i) {
@@ -843,7 +884,7 @@ TEST(CSpaceGuard, ClustersInOneChildAreStillSplit) {
     // level one child holds them all, and the splits go on until the leaves
     // hold at most 8.
     Rng rng(21);
-    Mesh m = cspace_test::RandomSoup(rng, 400, 0, 0.05, 0.0005);
+    Mesh m = RandomSoup(rng, 400, 0, 0.05, 0.0005);
     m.Tri(m.Add(1, 1, 1), m.Add(0.99, 1, 1), m.Add(1, 0.99, 1));
     Built<P64> b({&m});
     ASSERT_NE(b.ok, nullptr);
@@ -863,7 +904,7 @@ TEST(CSpaceGuard, ClustersInOneChildAreStillSplit) {
 
 TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {
     Rng rng(12);
-    const Mesh m = cspace_test::BumpySphere(3000);
+    const Mesh m = BumpySphere(3000);
     Built<P64> b({&m}, 0, 1); // the root alone
     ASSERT_NE(b.ok, nullptr);
     std::vector<HBINPIX3D> frontier = {b.s.Root};
@@ -895,7 +936,7 @@ TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {
     EXPECT_EQ(split, 3u);
     // Leaves with many faces still give the nearest hits.
     const double lo[3] = {-1.5, -1.5, -1.5}, hi[3] = {1.5, 1.5, 1.5};
-    for (const cspace_test::Ray& cr : cspace_test::RandomRays(rng, 1500, lo, hi)) {
+    for (const Ray& cr : RandomRays(rng, 1500, lo, hi)) {
         const _ZK_RAY3D_F64 r = MakeRay<P64>(cr);
         const Answer<P64> q = TreeQuery<P64>(b.s, r), want = LinearScan<P64>(b.s, r);
         ASSERT_TRUE(Same(q, want)) << Show(q) << " vs " << Show(want);
@@ -905,11 +946,11 @@ TEST(CSpaceGuard, NodeLimitKeepsTreeOrderAndNearestHits) {
 // Any number of threads may query one space at once.
 TEST(CSpaceThreads, ConcurrentQueriesGiveTheSequentialAnswers) {
     Rng rng(16);
-    const Mesh m = cspace_test::BumpySphere(8000);
+    const Mesh m = BumpySphere(8000);
     Built<P64> b({&m});
     ASSERT_NE(b.ok, nullptr);
     const double lo[3] = {-1.2, -1.2, -1.2}, hi[3] = {1.2, 1.2, 1.2};
-    const std::vector<cspace_test::Ray> rays = cspace_test::RandomRays(rng, 4000, lo, hi);
+    const std::vector<Ray> rays = RandomRays(rng, 4000, lo, hi);
     std::vector<Answer<P64>> want(rays.size());
     for (size_t i = 0; i < rays.size(); ++i) want[i] = Query<P64>(b.s, MakeRay<P64>(rays[i]));
     std::vector<std::vector<Answer<P64>>> got(4, std::vector<Answer<P64>>(rays.size()));
@@ -950,8 +991,8 @@ void ExpectSameTree(HBINPIX3D a, HBINPIX3D b) {
 
 TEST(CSpaceBuild, TreeDoesNotDependOnTheThreadCount) {
     Rng rng(13);
-    const Mesh a = cspace_test::BumpySphere(20000);
-    const Mesh b = cspace_test::RandomSoup(rng, 3000, -1, 1, 0.2);
+    const Mesh a = BumpySphere(20000);
+    const Mesh b = RandomSoup(rng, 3000, -1, 1, 0.2);
     Built<P64> one({&a, &b}, 15, 1), many({&a, &b}, 15, 7);
     ASSERT_NE(one.ok, nullptr);
     ASSERT_NE(many.ok, nullptr);
@@ -1004,8 +1045,8 @@ void ExpectListsFollowTheBoxTest(const _ZK_CSPACE_F64& s, HBINPIX3D node,
 
 TEST(CSpaceBuild, NodeListsFollowTheBoxTriangleTest) {
     Rng rng(15);
-    const Mesh a = cspace_test::BumpySphere(3000);
-    const Mesh b = cspace_test::RandomSoup(rng, 1500, -1.2, 1.2, 0.3);
+    const Mesh a = BumpySphere(3000);
+    const Mesh b = RandomSoup(rng, 1500, -1.2, 1.2, 0.3);
     Built<P64> built({&a, &b}, 15, 4);
     ASSERT_NE(built.ok, nullptr);
     std::vector<_ZK_FACE_INDEX> all;
@@ -1094,7 +1135,7 @@ TEST(CSpaceBuild, AllocationFailureReleasesEverything) {
     if (!why.empty()) GTEST_SKIP() << why;
     // A real mesh for the tree, and 400000 degenerate faces whose per-face
     // arrays (51 MB each), root list and face map are large requests.
-    const Mesh sphere = cspace_test::BumpySphere(20000);
+    const Mesh sphere = BumpySphere(20000);
     const uint32_t n = 400000;
     std::vector<_ZK_LFACE> zeros(n, _ZK_LFACE{0, 0, 0});
     const _ZK_VEC3D_F32 one{0, 0, 0};
@@ -1138,3 +1179,4 @@ TEST(CSpaceBuild, AllocationFailureReleasesEverything) {
 }
 
 } // namespace
+} // namespace torvane::render::test

@@ -12,7 +12,7 @@
 #include "foundation/zk_types.h"
 #include "render/zk_mesh.h"
 
-namespace cspace_test {
+namespace torvane::render::test {
 
 // splitmix64: small, fast, and the same sequence everywhere.
 class Rng {
@@ -165,6 +165,6 @@ inline std::vector<Ray> CameraRays(uint32_t w, uint32_t h, const double lo[3], c
     return rays;
 }
 
-} // namespace cspace_test
+} // namespace torvane::render::test
 
 #endif

@@ -12,6 +12,7 @@
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
 #include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
 #include "scene/light_plane.h"
@@ -70,9 +71,12 @@ protected:
         for (uint32_t i = 0; i < rs.NumMeshes; ++i) {
             Get_PosMeshRaw_From_ZKMesh(&raw[i], rs.Meshes[i].Mesh);
         }
+        // The renderer's structure shades; the octree classifies, apart.
+        HZK_CSPACE_BVH__* bvh = nullptr;
+        ASSERT_EQ(ZK_CSpaceBVH_Create_f64(&bvh, raw.data(), rs.NumMeshes, 0), 0);
         _ZK_CSPACE_F64 space;
         ASSERT_NE(ZK_CSpace_Create_f64(&space, raw.data(), rs.NumMeshes, 15), nullptr);
-        _RENDER_CONTEXT context = {&space, &rs, &settings};
+        _RENDER_CONTEXT context = {bvh, &rs, &settings};
 
         ASSERT_EQ(shading_test::ShadeAllBlocks(renderer, &context, &manager_), 0);
         pixels_.resize(kWidth * kHeight);
@@ -84,6 +88,7 @@ protected:
             }
         }
         ZK_CSpace_Release_f64(&space);
+        ZK_CSpaceBVH_Release_f64(bvh);
         scene_.ReleaseRenderScene(&rs);
     }
 

@@ -22,7 +22,7 @@
 #include "render/render_shading.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
-#include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
 
@@ -135,7 +135,7 @@ class TShadeWorld {
 public:
     TShadeWorld() { RenderSettings_SetDefault(&Settings); }
     ~TShadeWorld() {
-        if (Built) ZK_CSpace_Release_f64(&Space);
+        ZK_CSpaceBVH_Release_f64(Space);
         for (const _RENDER_SCENE_LIGHT& l : Lights) ZK_Light_Release(l.Light);
     }
     TShadeWorld(const TShadeWorld&) = delete;
@@ -172,14 +172,13 @@ public:
         for (size_t i = 0; i < Meshes.size(); ++i) {
             Get_PosMeshRaw_From_ZKMesh(&raw[i], Meshes[i].h);
         }
-        EXPECT_NE(ZK_CSpace_Create_f64(&Space, raw.data(), static_cast<uint32_t>(raw.size()), 15),
-                  nullptr);
-        Built = true;
+        EXPECT_EQ(ZK_CSpaceBVH_Create_f64(&Space, raw.data(), static_cast<uint32_t>(raw.size()), 0),
+                  0);
         Scene.Meshes = Entries.data();
         Scene.NumMeshes = static_cast<uint32_t>(Entries.size());
         Scene.Lights = Lights.data();
         Scene.NumLights = static_cast<uint32_t>(Lights.size());
-        Context = {&Space, &Scene, &Settings};
+        Context = {Space, &Scene, &Settings};
         return &Context;
     }
 
@@ -191,8 +190,7 @@ private:
     std::vector<TMeshHolder> Meshes;
     std::vector<_RENDER_SCENE_MESH> Entries;
     std::vector<_RENDER_SCENE_LIGHT> Lights;
-    _ZK_CSPACE_F64 Space{};
-    bool Built = false;
+    HZK_CSPACE_BVH__* Space = nullptr;
 };
 
 // Shades every block of the renderer's sample grid, row by row, through

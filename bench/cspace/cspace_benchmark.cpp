@@ -1,10 +1,14 @@
-// Collision space speed: building over generated closed meshes of about
-// 10 k, 100 k and 1 M triangles (all threads and one; the release is not
-// timed), and nearest-hit
-// camera queries on them, on one thread: the primary rays of a camera that
-// frames the mesh and rays from random points inside its bounding box in
-// random directions. With Embree 3 installed, the same rays through
-// rtcIntersect1 on one thread give the reference figure.
+// Collision space speed: building the octree and the renderer's hierarchy
+// over generated closed meshes of about 10 k, 100 k and 1 M triangles (all
+// threads and one; the release is not timed), and nearest-hit camera queries
+// on them, on one thread: the primary rays of a camera that frames the mesh
+// and rays from random points inside its bounding box in random directions.
+// With Embree 3 installed, the same rays through rtcIntersect1 on one thread
+// give the reference figure.
+//
+// Beside tools/cspace_bench: this is the regression benchmark on fixed
+// generated meshes with the Embree reference; the tool takes any mesh and
+// ray set and checks the two structures' answers against each other.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -14,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
 
@@ -23,10 +28,12 @@
 
 namespace {
 
-const cspace_test::Mesh& MeshOf(int64_t triangles) {
-    static std::map<int64_t, std::unique_ptr<cspace_test::Mesh>> cache;
+const torvane::render::test::Mesh& MeshOf(int64_t triangles) {
+    static std::map<int64_t, std::unique_ptr<torvane::render::test::Mesh>> cache;
     auto& m = cache[triangles];
-    if (!m) m = std::make_unique<cspace_test::Mesh>(cspace_test::BumpySphere(uint32_t(triangles)));
+    if (!m)
+        m = std::make_unique<torvane::render::test::Mesh>(
+            torvane::render::test::BumpySphere(uint32_t(triangles)));
     return *m;
 }
 
@@ -36,9 +43,10 @@ const std::vector<_ZK_RAY3D_F64>& RaysOf(int64_t triangles) {
     auto& rays = cache[triangles];
     if (rays.empty()) {
         const double lo[3] = {-1.1, -1.1, -1.1}, hi[3] = {1.1, 1.1, 1.1};
-        std::vector<cspace_test::Ray> r = cspace_test::CameraRays(256, 128, lo, hi);
-        cspace_test::Rng rng{static_cast<uint64_t>(triangles)};
-        const auto inside = cspace_test::RandomRays(rng, r.size(), lo, hi);
+        std::vector<torvane::render::test::Ray> r =
+            torvane::render::test::CameraRays(256, 128, lo, hi);
+        torvane::render::test::Rng rng{static_cast<uint64_t>(triangles)};
+        const auto inside = torvane::render::test::RandomRays(rng, r.size(), lo, hi);
         r.insert(r.end(), inside.begin(), inside.end());
         for (const auto& x : r)
             rays.push_back({{x.o[0], x.o[1], x.o[2]}, {x.d[0], x.d[1], x.d[2]}});
@@ -47,7 +55,7 @@ const std::vector<_ZK_RAY3D_F64>& RaysOf(int64_t triangles) {
 }
 
 void BM_Build(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const _ZK_MESH_RAW_F32 item = mesh.Raw();
     const uint32_t threads = uint32_t(state.range(1));
     for (auto _ : state) {
@@ -63,7 +71,7 @@ void BM_Build(benchmark::State& state) {
 }
 
 void BM_Query(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
     const _ZK_MESH_RAW_F32 item = mesh.Raw();
     _ZK_CSPACE_F64 space{};
@@ -86,9 +94,52 @@ void BM_Query(benchmark::State& state) {
     ZK_CSpace_Release_f64(&space);
 }
 
+void BM_FastBuild(benchmark::State& state) {
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
+    const _ZK_MESH_RAW_F32 item = mesh.Raw();
+    const uint32_t threads = uint32_t(state.range(1));
+    _ZK_CSPACE_BVH_STATS st{};
+    for (auto _ : state) {
+        HZK_CSPACE_BVH__* bvh = nullptr;
+        if (ZK_CSpaceBVH_Create_f64(&bvh, &item, 1, threads) != 0)
+            state.SkipWithError("build failed");
+        state.PauseTiming();
+        ZK_CSpaceBVH_GetStats(bvh, &st);
+        ZK_CSpaceBVH_Release_f64(bvh);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(mesh.faces.size());
+    state.counters["bytes_per_triangle"] = double(st.Bytes) / double(mesh.faces.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.faces.size()));
+}
+
+void BM_FastQuery(benchmark::State& state) {
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
+    const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
+    const _ZK_MESH_RAW_F32 item = mesh.Raw();
+    HZK_CSPACE_BVH__* bvh = nullptr;
+    if (ZK_CSpaceBVH_Create_f64(&bvh, &item, 1, 0) != 0) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        _ZK_VEC3D_F64 pos;
+        double depth;
+        const _ZK_FACE_INDEX f =
+            ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, &pos, &depth, &rays[i], -1, 0);
+        hits += f != ZK_FACE_INDEX_NONE;
+        benchmark::DoNotOptimize(depth);
+        if (++i == rays.size()) i = 0;
+    }
+    state.counters["hit_fraction"] = double(hits) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    ZK_CSpaceBVH_Release_f64(bvh);
+}
+
 #if TORVANE_BENCH_EMBREE
 void BM_EmbreeQuery(benchmark::State& state) {
-    const cspace_test::Mesh& mesh = MeshOf(state.range(0));
+    const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const std::vector<_ZK_RAY3D_F64>& rays = RaysOf(state.range(0));
     RTCDevice device = rtcNewDevice("threads=1");
     RTCScene scene = rtcNewScene(device);
@@ -149,6 +200,13 @@ BENCHMARK(BM_Build)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_FastBuild)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastQuery)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "render/render_shading.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
-#include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "scene/geom_plane.h"
 #include "scene/geom_pyramid.h"
 #include "scene/geom_sphere.h"
@@ -38,7 +38,7 @@ public:
 struct TBenchWorld {
     TScene3D Scene;
     _RENDER_SCENE Rs{};
-    _ZK_CSPACE_F64 Space{};
+    HZK_CSPACE_BVH__* Space = nullptr;
     _RENDER_SETTINGS_PARAM Settings;
     _RENDER_CONTEXT Context{};
 
@@ -64,11 +64,11 @@ struct TBenchWorld {
         for (uint32_t i = 0; i < Rs.NumMeshes; ++i) {
             Get_PosMeshRaw_From_ZKMesh(&raw[i], Rs.Meshes[i].Mesh);
         }
-        ZK_CSpace_Create_f64(&Space, raw.data(), Rs.NumMeshes, 15);
-        Context = {&Space, &Rs, &Settings};
+        ZK_CSpaceBVH_Create_f64(&Space, raw.data(), Rs.NumMeshes, 0);
+        Context = {Space, &Rs, &Settings};
     }
     ~TBenchWorld() {
-        ZK_CSpace_Release_f64(&Space);
+        ZK_CSpaceBVH_Release_f64(Space);
         Scene.ReleaseRenderScene(&Rs);
     }
 };

@@ -1,16 +1,27 @@
-// cspace_bench: builds the collision space over an OBJ mesh and traces rays
-// through it as camera rays (no excluded face), single- and multi-threaded.
+// cspace_bench: builds the renderer's collision structure (the bounding-
+// volume hierarchy of render/zk_cspace_bvh.h), or the octree it answers
+// for, over an OBJ mesh and traces rays through it as camera rays (no
+// excluded face), single- and multi-threaded.
 //
-//   cspace_bench MESH.obj [--rays FILE] [--threads N] [--dump-t FILE]
+//   cspace_bench MESH.obj [--octree | --compare] [--rays FILE] [--threads N]
+//                [--dump-t FILE]
 //   cspace_bench --make-mesh TRIANGLES OUT.obj
 //
 // A ray file holds rays of six little-endian float64 values each (origin x y
 // z, direction x y z). Without --rays a seeded set is traced: the primary
 // rays of a camera framing the mesh and random rays from inside its bounding
-// box. Prints build_s, rays, threads, rays_per_s_1t, rays_per_s_mt, hits and
-// tsum (the sum of the hit distances in ray order) as "name: value" lines.
-// --dump-t writes one float32 per ray: the hit distance, +infinity for a miss.
-// --make-mesh writes a generated closed mesh of about that many triangles.
+// box. Prints structure, build_s, bytes_per_triangle (the hierarchy only),
+// rays, threads, rays_per_s_1t, rays_per_s_mt, hits and tsum (the sum of the
+// hit distances in ray order) as "name: value" lines. --compare builds both
+// and also prints how many rays got the same answer (face, point, distance),
+// how many an exact tie (the same distance on another face) and how many
+// another answer. --dump-t writes one float32 per ray: the hit distance,
+// +infinity for a miss. --make-mesh writes a generated closed mesh of about
+// that many triangles.
+//
+// Beside bench/cspace: that benchmark times generated meshes against Embree
+// for regression tracking; this tool takes any mesh and ray set, so figures
+// and answers can be compared across builds, machines and other ray casters.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -28,6 +39,7 @@
 #include "io/obj_reader.h"
 #include "platform/platform.h"
 #include "render/zk_cspace.h"
+#include "render/zk_cspace_bvh.h"
 #include "render/zk_cspace_internal.h"
 #include "render/zk_cspace_testutil.h"
 #include "render/zk_mesh.h"
@@ -36,7 +48,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: cspace_bench MESH.obj [--rays FILE] [--threads N] [--dump-t FILE]\n"
+                 "usage: cspace_bench MESH.obj [--octree | --compare] [--rays FILE] [--threads N]\n"
+                 "                    [--dump-t FILE]\n"
                  "       cspace_bench --make-mesh TRIANGLES OUT.obj\n");
     return 2;
 }
@@ -91,9 +104,11 @@ std::vector<_ZK_RAY3D_F64> GeneratedRays(const _ZK_MESH_RAW_F32& mesh) {
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    std::vector<cspace_test::Ray> rays = cspace_test::CameraRays(1024, 768, lo, hi);
-    cspace_test::Rng rng(20261221);
-    const std::vector<cspace_test::Ray> inside = cspace_test::RandomRays(rng, rays.size(), lo, hi);
+    std::vector<torvane::render::test::Ray> rays =
+        torvane::render::test::CameraRays(1024, 768, lo, hi);
+    torvane::render::test::Rng rng(20261221);
+    const std::vector<torvane::render::test::Ray> inside =
+        torvane::render::test::RandomRays(rng, rays.size(), lo, hi);
     rays.insert(rays.end(), inside.begin(), inside.end());
     std::vector<_ZK_RAY3D_F64> out(rays.size());
     for (size_t i = 0; i < rays.size(); ++i)
@@ -102,22 +117,27 @@ std::vector<_ZK_RAY3D_F64> GeneratedRays(const _ZK_MESH_RAW_F32& mesh) {
     return out;
 }
 
+// One nearest-hit query: the face index, with the point and distance.
+struct TAnswer {
+    _ZK_FACE_INDEX face = ZK_FACE_INDEX_NONE;
+    _ZK_VEC3D_F64 pos{0, 0, 0};
+    double depth = 0;
+};
+
 // Traces the rays on `threads` threads, each taking blocks of rays in turn;
-// returns the seconds taken. depth[i] is the hit distance or +infinity.
-double Trace(const _ZK_CSPACE_F64& space, const std::vector<_ZK_RAY3D_F64>& rays, uint32_t threads,
-             std::vector<double>* depth) {
-    depth->assign(rays.size(), std::numeric_limits<double>::infinity());
+// returns the seconds taken. out[i] is ray i's answer.
+template <typename Q>
+double Trace(const Q& query, const std::vector<_ZK_RAY3D_F64>& rays, uint32_t threads,
+             std::vector<TAnswer>* out) {
+    out->assign(rays.size(), TAnswer{});
     std::atomic<size_t> next{0};
     constexpr size_t kBlock = 4096;
     auto run = [&]() {
         for (size_t b; (b = next.fetch_add(kBlock)) < rays.size();) {
             const size_t e = std::min(rays.size(), b + kBlock);
             for (size_t i = b; i < e; ++i) {
-                _ZK_VEC3D_F64 pos;
-                double d;
-                if (ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(&space, &pos, &d, &rays[i], -1, 0, 0,
-                                                            0) != ZK_FACE_INDEX_NONE)
-                    (*depth)[i] = d;
+                TAnswer& a = (*out)[i];
+                a.face = query(rays[i], &a.pos, &a.depth);
             }
         }
     };
@@ -127,6 +147,11 @@ double Trace(const _ZK_CSPACE_F64& space, const std::vector<_ZK_RAY3D_F64>& rays
     run();
     for (std::thread& t : pool) t.join();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool SameAnswer(const TAnswer& a, const TAnswer& b) {
+    return a.face == b.face && std::memcmp(&a.pos, &b.pos, sizeof a.pos) == 0 &&
+           std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
 }
 
 // Node count, leaf face references and depth of the tree, for stderr.
@@ -151,7 +176,8 @@ int MakeMesh(const char* count, const char* path) {
     char* end = nullptr;
     const unsigned long n = std::strtoul(count, &end, 10);
     if (end == count || *end != 0 || n == 0 || n > 100000000ul) return Usage();
-    const cspace_test::Mesh m = cspace_test::BumpySphere(static_cast<uint32_t>(n));
+    const torvane::render::test::Mesh m =
+        torvane::render::test::BumpySphere(static_cast<uint32_t>(n));
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) {
         std::fprintf(stderr, "cspace_bench: cannot write %s\n", path);
@@ -174,6 +200,7 @@ int main(int argc, char** argv) {
     const char* meshPath = nullptr;
     const char* raysPath = nullptr;
     const char* dumpPath = nullptr;
+    bool octree = false, compare = false;
     uint32_t threads = TPlatform::Get().System_GetProcessorCount();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -187,6 +214,10 @@ int main(int argc, char** argv) {
                 if (end == v || *end != 0 || n == 0 || n > 4096) return Usage();
                 threads = static_cast<uint32_t>(n);
             }
+        } else if (a == "--octree" && !compare) {
+            octree = true;
+        } else if (a == "--compare" && !octree) {
+            compare = true;
         } else if (a.rfind("--", 0) != 0 && meshPath == nullptr) {
             meshPath = argv[i];
         } else {
@@ -216,41 +247,77 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The structure timed: the octree with --octree, else the hierarchy.
     _ZK_CSPACE_F64 space{};
+    HZK_CSPACE_BVH__* bvh = nullptr;
     const auto t0 = std::chrono::steady_clock::now();
-    if (ZK_CSpace__Create_f64(&space, &raw, 1, ZK_CSPACE_RENDER_PASSES, threads) == nullptr) {
+    bool built;
+    if (octree)
+        built = ZK_CSpace__Create_f64(&space, &raw, 1, ZK_CSPACE_RENDER_PASSES, threads) != nullptr;
+    else
+        built = ZK_CSpaceBVH_Create_f64(&bvh, &raw, 1, threads) == 0;
+    const double buildSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (built && compare)
+        built = ZK_CSpace__Create_f64(&space, &raw, 1, ZK_CSPACE_RENDER_PASSES, threads) != nullptr;
+    if (!built) {
         std::fprintf(stderr, "cspace_bench: ZK_CSpace_Create_f64 == NULL\n");
+        ZK_CSpaceBVH_Release_f64(bvh);
         ZK_Mesh_Release(mesh);
         return 1;
     }
-    const double buildSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    auto octreeQuery = [&](const _ZK_RAY3D_F64& r, _ZK_VEC3D_F64* p, double* d) {
+        return ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(&space, p, d, &r, -1, 0, 0, 0);
+    };
+    auto bvhQuery = [&](const _ZK_RAY3D_F64& r, _ZK_VEC3D_F64* p, double* d) {
+        return ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, p, d, &r, -1, 0);
+    };
 
     if (space.Root != nullptr) {
         TreeStats ts;
         Walk(space.Root, &ts);
         std::fprintf(stderr,
-                     "faces %u, nodes %" PRIu64 ", leaves %" PRIu64 ", leaf refs %" PRIu64
+                     "octree: faces %u, nodes %" PRIu64 ", leaves %" PRIu64 ", leaf refs %" PRIu64
                      ", depth %u\n",
                      raw.NumFaces, ts.nodes, ts.leaves, ts.refs, ts.depth);
     }
-
-    std::vector<double> depth1, depthN;
-    const double s1 = Trace(space, rays, 1, &depth1);
-    const double sN = Trace(space, rays, threads, &depthN);
-    int rc = 0;
-    if (std::memcmp(depth1.data(), depthN.data(), depth1.size() * sizeof(double)) != 0) {
-        std::fprintf(stderr, "cspace_bench: the threaded run gave other distances\n");
-        rc = 1;
+    _ZK_CSPACE_BVH_STATS st{};
+    if (bvh != nullptr) {
+        ZK_CSpaceBVH_GetStats(bvh, &st);
+        std::fprintf(stderr,
+                     "hierarchy: triangles %" PRIu64 ", nodes %" PRIu64 ", leaves %" PRIu64
+                     ", blocks %" PRIu64 ", depth %u\n",
+                     st.Triangles, st.Nodes, st.Leaves, st.Blocks, st.Depth);
     }
+
+    std::vector<TAnswer> answers1, answersN;
+    double s1, sN;
+    if (octree) {
+        s1 = Trace(octreeQuery, rays, 1, &answers1);
+        sN = Trace(octreeQuery, rays, threads, &answersN);
+    } else {
+        s1 = Trace(bvhQuery, rays, 1, &answers1);
+        sN = Trace(bvhQuery, rays, threads, &answersN);
+    }
+    int rc = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+        if (!SameAnswer(answers1[i], answersN[i])) {
+            std::fprintf(stderr, "cspace_bench: the threaded run gave other answers\n");
+            rc = 1;
+            break;
+        }
     uint64_t hits = 0;
     double tsum = 0;
-    for (double d : depth1)
-        if (d != std::numeric_limits<double>::infinity()) {
+    for (const TAnswer& a : answers1)
+        if (a.face != ZK_FACE_INDEX_NONE) {
             ++hits;
-            tsum += d;
+            tsum += a.depth;
         }
+    std::printf("structure: %s\n", octree ? "octree" : "hierarchy");
     std::printf("build_s: %.6f\n", buildSeconds);
+    if (bvh != nullptr)
+        std::printf("bytes_per_triangle: %.1f\n",
+                    raw.NumFaces > 0 ? double(st.Bytes) / raw.NumFaces : 0.0);
     std::printf("rays: %zu\n", rays.size());
     std::printf("threads: %u\n", threads);
     std::printf("rays_per_s_1t: %.0f\n", s1 > 0 ? rays.size() / s1 : 0.0);
@@ -258,11 +325,72 @@ int main(int argc, char** argv) {
     std::printf("hits: %" PRIu64 "\n", hits);
     std::printf("tsum: %.17g\n", tsum);
 
+    if (compare) {
+        // The rays as traced, then a shadow ray from every hit as the shading
+        // makes one: from the point lifted 0.0001 along the face normal
+        // towards the ray's side, in a seeded direction of that hemisphere,
+        // excluding the face (the octree with the shadow rays' level limit).
+        uint64_t same = 0, ties = 0, differ = 0, shadows = 0;
+        auto tally = [&](const _ZK_RAY3D_F64& r, const TAnswer& a, const TAnswer& b) {
+            double d;
+            _ZK_VEC3D_F64 p;
+            if (SameAnswer(a, b))
+                ++same;
+            else if (a.face != ZK_FACE_INDEX_NONE && b.face != ZK_FACE_INDEX_NONE &&
+                     a.depth == b.depth &&
+                     ZK_CSpace_Ray3IntersectFace_f64(&space, &d, &p, &r, a.face) == 1 &&
+                     d == a.depth)
+                ++ties;
+            else
+                ++differ;
+        };
+        torvane::render::test::Rng rng(20261222);
+        for (size_t i = 0; i < rays.size(); ++i) {
+            TAnswer b;
+            b.face = octreeQuery(rays[i], &b.pos, &b.depth);
+            tally(rays[i], answers1[i], b);
+            if (b.face == ZK_FACE_INDEX_NONE) continue;
+            _ZK_MAT4X4_F64 M;
+            ZK_CSpaceBVH_GetFaceFrame_f64(bvh, b.face, &M, nullptr);
+            double n[3] = {M.m[2][0], M.m[2][1], M.m[2][2]};
+            const double* dir = &rays[i].Dir.x;
+            if (n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2] > 0)
+                for (double& x : n) x = -x;
+            double v[3], len2;
+            do {
+                for (double& x : v) x = rng.Range(-1, 1);
+                len2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            } while (len2 < 1e-4 || len2 > 1);
+            const double vn = v[0] * n[0] + v[1] * n[1] + v[2] * n[2];
+            if (vn < 0)
+                for (int k = 0; k < 3; ++k) v[k] -= 2 * vn * n[k];
+            const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            const _ZK_RAY3D_F64 s{
+                {b.pos.x + 1e-4 * n[0], b.pos.y + 1e-4 * n[1], b.pos.z + 1e-4 * n[2]},
+                {v[0] / l, v[1] / l, v[2] / l}};
+            TAnswer fs, os;
+            fs.face =
+                ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, &fs.pos, &fs.depth, &s, b.face, 0);
+            os.face = ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(&space, &os.pos, &os.depth, &s,
+                                                              b.face, 15, 0, 0);
+            tally(s, fs, os);
+            ++shadows;
+        }
+        std::printf("compared: %" PRIu64 " (%zu rays, %" PRIu64 " shadow rays)\n",
+                    rays.size() + shadows, rays.size(), shadows);
+        std::printf("same: %" PRIu64 "\n", same);
+        std::printf("ties: %" PRIu64 "\n", ties);
+        std::printf("differ: %" PRIu64 "\n", differ);
+        if (differ != 0) rc = 1;
+    }
+
     if (dumpPath != nullptr) {
         std::FILE* f = std::fopen(dumpPath, "wb");
         bool ok = f != nullptr;
-        for (size_t i = 0; ok && i < depth1.size(); ++i) {
-            const float v = static_cast<float>(depth1[i]);
+        for (size_t i = 0; ok && i < answers1.size(); ++i) {
+            const float v = answers1[i].face != ZK_FACE_INDEX_NONE
+                                ? static_cast<float>(answers1[i].depth)
+                                : std::numeric_limits<float>::infinity();
             uint32_t bits;
             std::memcpy(&bits, &v, 4);
             if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
@@ -275,6 +403,7 @@ int main(int argc, char** argv) {
         }
     }
     ZK_CSpace_Release_f64(&space);
+    ZK_CSpaceBVH_Release_f64(bvh);
     ZK_Mesh_Release(mesh);
     return rc;
 }

@@ -1,31 +1,33 @@
 // The collision space's one algorithm over the precision T (double for the
-// _f64 set, float for the _f32 twin): precision traits, the flat node and face
-// records the queries walk, and the ray-triangle test both searches share.
-// Private to render/zk_cspace_*.cpp.
-#ifndef TORVANE_RENDER_ZK_CSPACE_IMPL_HPP
-#define TORVANE_RENDER_ZK_CSPACE_IMPL_HPP
+// _f64 set, float for the _f32 twin): the records and constants of each
+// precision, the flat node and face records the fast search walks, and the
+// ray-triangle test every search shares. Private to render/zk_cspace_*.cpp.
+#ifndef TORVANE_RENDER_ZK_CSPACE_CORE_INTERNAL_H
+#define TORVANE_RENDER_ZK_CSPACE_CORE_INTERNAL_H
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
-#include "foundation/hx3d_inline.hpp"
+#include "foundation/hx3d_overloads.h"
+#include "foundation/zk_check.h"
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
 #include "render/binpix.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_internal.h"
 
-namespace cspace {
+namespace torvane::render {
 
+// The records of each precision. The routines on them are the overloads of
+// foundation/hx3d_overloads.h, chosen by record type.
 template <typename T>
-struct Prec;
-
-// Double precision: the renderer's set.
+struct CSpaceRecords;
 template <>
-struct Prec<double> {
+struct CSpaceRecords<double> {
     using V3 = _ZK_VEC3D_F64;
     using M4 = _ZK_MAT4X4_F64;
     using Ray = _ZK_RAY3D_F64;
@@ -33,63 +35,10 @@ struct Prec<double> {
     using Entry = _ZK_CSPACE_MESH_F64;
     using Pixel = _ZK_CSPACE_PIXEL_F64;
     using Params = _ZK_CSPACE_GEN_PARAMS_F64;
-    using AccelC = _ZK_CSPACE_ACCEL_F64;
-
-    static constexpr double kSpaceBias = ZK_CSPACE_SPACE_BIAS;
-    static constexpr double kNodeBias = ZK_CSPACE_NODE_BIAS;
-    static constexpr double kMinHit = ZK_CSPACE_MIN_HIT_DIST;
-    static constexpr double kNearestStart = ZK_CSPACE_NEAREST_START;
-    static constexpr double kParallel = ZK_CSPACE_PARALLEL_LIMIT;
-    static constexpr double kRadiusFactor = ZK_CSPACE_RADIUS_FACTOR;
-
-    // Margins of the cheap box classification (zk_cspace_query.cpp): the
-    // relative margin, the smallest direction component whose square stays
-    // normal and whose length dwarfs the length guard, the largest coordinate
-    // whose squared differences stay finite, and the smallest absolute margin.
-    static constexpr double kMargin = 1e-6;
-    static constexpr double kTiny = 1e-100;
-    static constexpr double kMaxCoord = 1e80;
-    static constexpr double kMinMargin = 1e-100;
-
-    static V3 Widen(const _ZK_VEC3D_F32& v) { return V3{v.x, v.y, v.z}; }
-    static V3* Normalize(V3* out, const V3* v) { return hx3d::HX3DVec3Normalize_f64(out, v); }
-    static V3* Subtract(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Subtract_f64(out, a, b);
-    }
-    static V3* Cross(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Cross_f64(out, a, b);
-    }
-    static V3* Avrage(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Avrage_f64(out, a, b);
-    }
-    static V3* MoveDir(V3* out, const V3* p, const V3* d, double t) {
-        return hx3d::HX3DVec3MoveDir_f64(out, p, d, t);
-    }
-    static double DistanceSqr(const V3* a, const V3* b) {
-        return hx3d::HX3DVec3DistanceSqr_f64(a, b);
-    }
-    static double Determinant(const M4* m) { return hx3d::HX3DMatrix4x4Determinant_f64(m); }
-    static M4* InverseByInvDet(M4* out, const M4* m, double invDet) {
-        return hx3d::HX3DMatrix4x4Inverse_ByInvDet_f64(out, m, invDet);
-    }
-    static M4* Inverse(M4* out, const M4* m) {
-        return hx3d::HX3DMatrix4x4Inverse_f64(out, nullptr, m);
-    }
-    static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f64(out); }
-    static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
-        return hx3d::HX3DRay3IntersectCube_f64(p, d, c0, c1);
-    }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
-        return hx3d::HX3DCubeIntersectTriangle_f64(c0, c1, a, b, c);
-    }
-    static double TreeCoord(uint32_t src, double offset, double size) {
-        return (src + offset) * size;
-    }
+    using FlatC = _ZK_CSPACE_ACCEL_F64;
 };
-
-// Single precision: the twin. Every constant is the nearest float.
 template <>
-struct Prec<float> {
+struct CSpaceRecords<float> {
     using V3 = _ZK_VEC3D_F32;
     using M4 = _ZK_MAT4X4_F32;
     using Ray = _ZK_RAY3D_F32;
@@ -97,60 +46,66 @@ struct Prec<float> {
     using Entry = _ZK_CSPACE_MESH_F32;
     using Pixel = _ZK_CSPACE_PIXEL_F32;
     using Params = _ZK_CSPACE_GEN_PARAMS_F32;
-    using AccelC = _ZK_CSPACE_ACCEL_F32;
-
-    static constexpr float kSpaceBias = static_cast<float>(ZK_CSPACE_SPACE_BIAS);
-    static constexpr float kNodeBias = static_cast<float>(ZK_CSPACE_NODE_BIAS);
-    static constexpr float kMinHit = static_cast<float>(ZK_CSPACE_MIN_HIT_DIST);
-    static constexpr float kNearestStart = static_cast<float>(ZK_CSPACE_NEAREST_START);
-    static constexpr float kParallel = static_cast<float>(ZK_CSPACE_PARALLEL_LIMIT);
-    static constexpr float kRadiusFactor = static_cast<float>(ZK_CSPACE_RADIUS_FACTOR);
-
-    static constexpr float kMargin = 2e-2f;
-    static constexpr float kTiny = 1e-6f;
-    static constexpr float kMaxCoord = 1e15f;
-    static constexpr float kMinMargin = 1e-7f;
-
-    static V3 Widen(const _ZK_VEC3D_F32& v) { return v; }
-    static V3* Normalize(V3* out, const V3* v) { return hx3d::HX3DVec3Normalize_f32(out, v); }
-    static V3* Subtract(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Subtract_f32(out, a, b);
-    }
-    static V3* Cross(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Cross_f32(out, a, b);
-    }
-    static V3* Avrage(V3* out, const V3* a, const V3* b) {
-        return hx3d::HX3DVec3Avrage_f32(out, a, b);
-    }
-    static V3* MoveDir(V3* out, const V3* p, const V3* d, float t) {
-        return hx3d::HX3DVec3MoveDir_f32(out, p, d, t);
-    }
-    static float DistanceSqr(const V3* a, const V3* b) {
-        return hx3d::HX3DVec3DistanceSqr_f32(a, b);
-    }
-    static float Determinant(const M4* m) { return hx3d::HX3DMatrix4x4Determinant_f32(m); }
-    static M4* InverseByInvDet(M4* out, const M4* m, float invDet) {
-        return hx3d::HX3DMatrix4x4Inverse_ByInvDet_f32(out, m, invDet);
-    }
-    static M4* Inverse(M4* out, const M4* m) {
-        return hx3d::HX3DMatrix4x4Inverse_f32(out, nullptr, m);
-    }
-    static M4* Identity(M4* out) { return hx3d::HX3DMatrix4x4Identity_f32(out); }
-    static int32_t RayCube(const V3* p, const V3* d, const V3* c0, const V3* c1) {
-        return hx3d::HX3DRay3IntersectCube_f32(p, d, c0, c1);
-    }
-    static int32_t CubeTriangle(const V3* c0, const V3* c1, const V3* a, const V3* b, const V3* c) {
-        return hx3d::HX3DCubeIntersectTriangle_f32(c0, c1, a, b, c);
-    }
-    // The tree's single-precision getters round the exact double value once.
-    static float TreeCoord(uint32_t src, double offset, double size) {
-        return static_cast<float>((src + offset) * size);
-    }
+    using FlatC = _ZK_CSPACE_ACCEL_F32;
 };
+template <typename T>
+using V3 = typename CSpaceRecords<T>::V3;
+template <typename T>
+using M4 = typename CSpaceRecords<T>::M4;
+template <typename T>
+using Ray3 = typename CSpaceRecords<T>::Ray;
+template <typename T>
+using Space = typename CSpaceRecords<T>::Space;
+template <typename T>
+using Entry = typename CSpaceRecords<T>::Entry;
+template <typename T>
+using Pixel = typename CSpaceRecords<T>::Pixel;
+template <typename T>
+using GenParams = typename CSpaceRecords<T>::Params;
+
+// The constants of the build and the queries; in single precision each is
+// the nearest float.
+template <typename T>
+inline constexpr T kSpaceBias = static_cast<T>(ZK_CSPACE_SPACE_BIAS);
+template <typename T>
+inline constexpr T kNodeBias = static_cast<T>(ZK_CSPACE_NODE_BIAS);
+template <typename T>
+inline constexpr T kMinHit = static_cast<T>(ZK_CSPACE_MIN_HIT_DIST);
+template <typename T>
+inline constexpr T kNearestStart = static_cast<T>(ZK_CSPACE_NEAREST_START);
+template <typename T>
+inline constexpr T kParallel = static_cast<T>(ZK_CSPACE_PARALLEL_LIMIT);
+template <typename T>
+inline constexpr T kRadiusFactor = static_cast<T>(ZK_CSPACE_RADIUS_FACTOR);
+
+// Margins of the cheap box classification (zk_cspace_boxtest_internal.h):
+// the relative margin, the smallest direction component whose square stays
+// normal and whose length dwarfs the length guard, the largest coordinate
+// whose squared differences stay finite, and the smallest absolute margin.
+template <typename T>
+inline constexpr T kMargin = std::is_same_v<T, double> ? T(1e-6) : T(2e-2);
+template <typename T>
+inline constexpr T kTiny = std::is_same_v<T, double> ? T(1e-100) : T(1e-6);
+template <typename T>
+inline constexpr T kMaxCoord = std::is_same_v<T, double> ? T(1e80) : T(1e15);
+template <typename T>
+inline constexpr T kMinMargin = std::is_same_v<T, double> ? T(1e-100) : T(1e-7);
+
+// A float vertex in precision T (widened exactly to double).
+template <typename T>
+inline V3<T> Widen(const _ZK_VEC3D_F32& v) {
+    return V3<T>{v.x, v.y, v.z};
+}
 
 template <typename T>
-inline T Comp(const typename Prec<T>::V3& v, int axis) {
+inline T Comp(const V3<T>& v, int axis) {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+// The data block of a tree node (null when it has none).
+template <typename T>
+inline Pixel<T>* BlockOf(HBINPIX3D node) {
+    return static_cast<Pixel<T>*>(BinPix3D_GetData(node));
 }
 
 // ---- Flat records walked by the queries ----
@@ -161,7 +116,7 @@ inline T Comp(const typename Prec<T>::V3& v, int axis) {
 // transform for any finite ray start (NaN when it depends on the start: the
 // test then takes it from the mesh entry's matrix).
 template <typename T>
-struct alignas(64) FaceRec {
+struct alignas(64) FlatFace {
     T h[4];
     T rw;
     T u[4];
@@ -173,8 +128,8 @@ struct alignas(64) FaceRec {
 // are not stored: ChildIntervals2 computes them from the node's cell exactly
 // as the build computed the children's blocks. child[i] is the group of an
 // interior child's own children, or where a leaf's list starts in
-// Accel::refs (its length, then its faces).
-struct alignas(64) Group {
+// FlatTree::refs (its length, then its faces).
+struct alignas(64) FlatGroup {
     uint32_t src[3];  // the node's cell coordinates
     uint8_t level;    // the node's level
     uint8_t leafMask; // bit i: child i is a leaf
@@ -185,7 +140,7 @@ struct alignas(64) Group {
 // Everything the fast query reads besides the mesh entries. All arrays come
 // from ZK_MAlloc.
 template <typename T>
-struct Accel {
+struct FlatTree {
     T offset[3], scale[3]; // the space's Offset and Scale
     T rootMn[3];
     T rootMx[3];
@@ -195,12 +150,12 @@ struct Accel {
     uint32_t maxInteriorLevel; // deepest level of an interior node
     bool hasInterior;
     bool boxMarginsValid; // the scene is in the range the cheap box tests assume
-    Group* groups;
+    FlatGroup* groups;
     void* groupsBlock; // the allocation groups is aligned within
     uint32_t numGroups;
     uint32_t* refs; // leaf face lists, each its length and then indices into faces
     size_t numRefs;
-    FaceRec<T>* faces;
+    FlatFace<T>* faces;
     uint32_t numFaces;
     void* facesBlock; // the allocation faces is aligned within
 };
@@ -209,9 +164,9 @@ struct Accel {
 // tree); frees one. zk_cspace_flat.cpp. 0; -5 (what was made stays in
 // space->Accel for the release).
 template <typename T>
-int32_t BuildAccel(typename Prec<T>::Space* space, uint32_t threads);
+int32_t BuildFlatTree(Space<T>* space, uint32_t threads);
 template <typename T>
-void FreeAccel(Accel<T>* a);
+void FreeFlatTree(FlatTree<T>* a);
 
 // ---- Node boxes ----
 
@@ -237,13 +192,13 @@ inline double CellSize(uint32_t level) {
 // Axis k of the boxes of the children of node (src, level) in their lower
 // (half 0) and upper (half 1) halves.
 template <typename T>
-inline void ChildInterval(const Accel<T>& a, const uint32_t src[3], uint32_t level, int k, T mn[2],
-                          T mx[2]) {
+inline void ChildInterval(const FlatTree<T>& a, const uint32_t src[3], uint32_t level, int k,
+                          T mn[2], T mx[2]) {
     const double size = CellSize(level + 1);
     const double s = 2.0 * src[k];
     const double t0 = (s + 0.0) * size, t1 = (s + 1.0) * size, t2 = (s + 2.0) * size;
-    AxisInterval<T>(t0, t1, a.scale[k], a.offset[k], Prec<T>::kNodeBias, &mn[0], &mx[0]);
-    AxisInterval<T>(t1, t2, a.scale[k], a.offset[k], Prec<T>::kNodeBias, &mn[1], &mx[1]);
+    AxisInterval<T>(t0, t1, a.scale[k], a.offset[k], kNodeBias<T>, &mn[0], &mx[0]);
+    AxisInterval<T>(t1, t2, a.scale[k], a.offset[k], kNodeBias<T>, &mn[1], &mx[1]);
 }
 
 // ---- The ray against one triangle ----
@@ -255,7 +210,8 @@ inline void ChildInterval(const Accel<T>& a, const uint32_t src[3], uint32_t lev
 // runs parallel to the plane or moves away from it, or when its crossing
 // (u, v) lies outside the triangle; edges and corners hit.
 template <typename T>
-inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw, T* outU, T* outV) {
+inline bool RayFaceCoords(const T o[3], const T d[3], const FlatFace<T>& r, T rw, T* outU,
+                          T* outV) {
     // Every value is computed before any is tested, so that the tests combine
     // without branches; a NaN passes them as it passes the early returns of
     // the test's description.
@@ -268,7 +224,7 @@ inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw,
     const T t = -oh / dh;
     const T u = ou + t * du;
     const T v = ov + t * dv;
-    const bool parallel = std::fabs(dh) < Prec<T>::kParallel;
+    const bool parallel = std::fabs(dh) < kParallel<T>;
     const bool away = dh * oh > T(0);
     const bool outside = (v > T(1) - u) | (v > T(1)) | (u > T(1)) | (u < T(0)) | (v < T(0));
     *outU = u;
@@ -281,8 +237,7 @@ inline bool RayFaceCoords(const T o[3], const T d[3], const FaceRec<T>& r, T rw,
 // divisor is then exactly 1 for the finite (u, v) of a hit (and NaN with
 // them), so the division it makes changes nothing and is left out.
 template <typename T>
-inline void FacePoint(const typename Prec<T>::M4& M, T u, T v, const T o[3], T* outDist,
-                      T outPos[3]) {
+inline void FacePoint(const M4<T>& M, T u, T v, const T o[3], T* outDist, T outPos[3]) {
     const T zero = T(0);
     T p[3];
     for (int c = 0; c < 3; ++c) p[c] = u * M.m[0][c] + v * M.m[1][c] + zero * M.m[2][c] + M.m[3][c];
@@ -295,7 +250,7 @@ inline void FacePoint(const typename Prec<T>::M4& M, T u, T v, const T o[3], T* 
 
 // The columns of an inverse face matrix as RayFaceCoords reads them.
 template <typename T>
-inline void GatherInverse(FaceRec<T>* r, const typename Prec<T>::M4& inv) {
+inline void GatherInverse(FlatFace<T>* r, const M4<T>& inv) {
     for (int k = 0; k < 4; ++k) {
         r->h[k] = inv.m[k][2];
         r->u[k] = inv.m[k][0];
@@ -306,7 +261,7 @@ inline void GatherInverse(FaceRec<T>* r, const typename Prec<T>::M4& inv) {
 // The point transform's reciprocal divisor for start o: 1 / (o·column 3), or
 // NaN when that divisor is exactly 0 (the transform then gives NaNs).
 template <typename T>
-inline T PointDivisor(const T o[3], const typename Prec<T>::M4& inv) {
+inline T PointDivisor(const T o[3], const M4<T>& inv) {
     const T w = o[0] * inv.m[0][3] + o[1] * inv.m[1][3] + o[2] * inv.m[2][3] + inv.m[3][3];
     return w == T(0) ? std::numeric_limits<T>::quiet_NaN() : T(1) / w;
 }
@@ -314,7 +269,7 @@ inline T PointDivisor(const T o[3], const typename Prec<T>::M4& inv) {
 // The same divisor when it is the same for every finite start (column 3 is
 // (0, 0, 0, w), as it is for every invertible face matrix), else NaN.
 template <typename T>
-inline T FixedPointDivisor(const typename Prec<T>::M4& inv) {
+inline T FixedPointDivisor(const M4<T>& inv) {
     if (!(inv.m[0][3] == T(0) && inv.m[1][3] == T(0) && inv.m[2][3] == T(0)))
         return std::numeric_limits<T>::quiet_NaN();
     const T w = inv.m[3][3];
@@ -329,6 +284,6 @@ inline uint32_t FaceOf(_ZK_FACE_INDEX f) {
     return static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
 }
 
-} // namespace cspace
+} // namespace torvane::render
 
 #endif

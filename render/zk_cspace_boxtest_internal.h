@@ -35,9 +35,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/zk_cspace_impl.hpp"
+#include "render/zk_cspace_core_internal.h"
 
-namespace cspace {
+namespace torvane::render {
 
 // Two values at once, lane h for the lower (0) or upper (1) half of an axis.
 template <typename T>
@@ -94,7 +94,7 @@ inline constexpr int kProj[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 // A ray prepared for box classification.
 template <typename T>
 struct BoxRay {
-    typename Prec<T>::V3 pos, dir; // as given, for the exact test
+    V3<T> pos, dir; // as given, for the exact test
     T o[3], d[3];
     T inv[3]; // 1 / d on regular axes
     AxisKind kind[3];
@@ -104,7 +104,7 @@ struct BoxRay {
 };
 
 template <typename T>
-inline BoxRay<T> MakeBoxRay(const typename Prec<T>::Ray& ray) {
+inline BoxRay<T> MakeBoxRay(const Ray3<T>& ray) {
     BoxRay<T> r;
     r.pos = ray.Pos;
     r.dir = ray.Dir;
@@ -113,12 +113,12 @@ inline BoxRay<T> MakeBoxRay(const typename Prec<T>::Ray& ray) {
         r.o[k] = o[k];
         r.d[k] = d[k];
         const T ad = std::fabs(d[k]);
-        r.kind[k] = ad == T(0) ? kAxisZero : ad < Prec<T>::kTiny ? kAxisTiny : kAxisRegular;
+        r.kind[k] = ad == T(0) ? kAxisZero : ad < kTiny<T> ? kAxisTiny : kAxisRegular;
         r.inv[k] = r.kind[k] == kAxisRegular ? T(1) / d[k] : T(0);
     }
     for (int p = 0; p < 3; ++p)
-        r.usable[p] = std::fabs(d[kProj[p][0]]) >= Prec<T>::kTiny ||
-                      std::fabs(d[kProj[p][1]]) >= Prec<T>::kTiny;
+        r.usable[p] =
+            std::fabs(d[kProj[p][0]]) >= kTiny<T> || std::fabs(d[kProj[p][1]]) >= kTiny<T>;
     r.allUsable = r.usable[0] && r.usable[1] && r.usable[2];
     for (int k = 0; k < 3; ++k) {
         r.oV[k] = Splat<T>(r.o[k]);
@@ -135,7 +135,7 @@ template <typename T>
 inline T Margin2(const BoxRay<T>& r, const T mn[3], const T mx[3]) {
     T l = T(1.5) * (mx[0] - mn[0]);
     for (int k = 0; k < 3; ++k) l += std::fabs((mn[k] + mx[k]) * T(0.5) - r.o[k]);
-    return T(2) * Prec<T>::kMargin * l;
+    return T(2) * kMargin<T> * l;
 }
 
 enum BoxClass { kBoxMiss = 0, kBoxHit = 1, kBoxUnsure = 2 };
@@ -312,14 +312,14 @@ inline Slab2<T> AxisSlab2(const BoxRay<T>& r, int k, V2<T> mn, V2<T> mx, T mu2) 
 // Axis k of the boxes of a group's children, lane h for half h: the
 // interval AxisInterval gives for that half of the node's cell.
 template <typename T>
-inline void ChildIntervals2(const Accel<T>& a, const Group& g, int k, V2<T>* mn, V2<T>* mx) {
+inline void ChildIntervals2(const FlatTree<T>& a, const FlatGroup& g, int k, V2<T>* mn, V2<T>* mx) {
     const double size = CellSize(g.level + 1u);
     const double s = 2.0 * g.src[k];
     const double t0 = (s + 0.0) * size, t1 = (s + 1.0) * size, t2 = (s + 2.0) * size;
     const V2<T> scale = Splat<T>(a.scale[k]), offset = Splat<T>(a.offset[k]);
     const V2<T> lo = V2<T>{static_cast<T>(t0), static_cast<T>(t1)} * scale + offset;
     const V2<T> hi = V2<T>{static_cast<T>(t1), static_cast<T>(t2)} * scale + offset;
-    const V2<T> e = (hi - lo) * Splat<T>(Prec<T>::kNodeBias) * Splat<T>(T(0.5));
+    const V2<T> e = (hi - lo) * Splat<T>(kNodeBias<T>) * Splat<T>(T(0.5));
     *mn = lo - e;
     *mx = hi + e;
 }
@@ -368,6 +368,6 @@ inline BoxClass Classify(const BoxRay<T>& r, const T mn[3], const T mx[3], T mu2
     return ClassifySlabs<T>(r, ps);
 }
 
-} // namespace cspace
+} // namespace torvane::render
 
 #endif

@@ -5,15 +5,13 @@
 #ifndef TORVANE_RENDER_ZK_CSPACE_GEOM_HPP
 #define TORVANE_RENDER_ZK_CSPACE_GEOM_HPP
 
-#include "render/zk_cspace_impl.hpp"
+#include "render/zk_cspace_core_internal.h"
 
-namespace cspace {
+namespace torvane::render {
 
 template <typename T>
-inline typename Prec<T>::V3* LerpSO(typename Prec<T>::V3* out, const typename Prec<T>::V3* a,
-                                    const typename Prec<T>::V3* scale,
-                                    const typename Prec<T>::V3* offset) {
-    const typename Prec<T>::V3 s = *a;
+inline V3<T>* LerpSO(V3<T>* out, const V3<T>* a, const V3<T>* scale, const V3<T>* offset) {
+    const V3<T> s = *a;
     out->x = s.x * scale->x + offset->x;
     out->y = s.y * scale->y + offset->y;
     out->z = s.z * scale->z + offset->z;
@@ -21,7 +19,7 @@ inline typename Prec<T>::V3* LerpSO(typename Prec<T>::V3* out, const typename Pr
 }
 
 template <typename T>
-inline void BoxSetBias(typename Prec<T>::V3* min, typename Prec<T>::V3* max, T bias) {
+inline void BoxSetBias(V3<T>* min, V3<T>* max, T bias) {
     const T ex = (max->x - min->x) * bias * T(0.5);
     const T ey = (max->y - min->y) * bias * T(0.5);
     const T ez = (max->z - min->z) * bias * T(0.5);
@@ -63,27 +61,26 @@ inline TreeBox TreeBoxOfChild(HBINPIX3D node, uint32_t c) {
 // A block's world box: the tree box mapped with Scale and Offset, enlarged by
 // bias, and its centre, size and radius.
 template <typename T>
-inline void CalcPixelBox(typename Prec<T>::Pixel* block, const TreeBox& tb,
-                         const typename Prec<T>::V3& scale, const typename Prec<T>::V3& offset,
-                         T bias) {
+inline void CalcPixelBox(Pixel<T>* block, const TreeBox& tb, const V3<T>& scale,
+                         const V3<T>& offset, T bias) {
     AxisInterval<T>(tb.mn[0], tb.mx[0], scale.x, offset.x, bias, &block->Min.x, &block->Max.x);
     AxisInterval<T>(tb.mn[1], tb.mx[1], scale.y, offset.y, bias, &block->Min.y, &block->Max.y);
     AxisInterval<T>(tb.mn[2], tb.mx[2], scale.z, offset.z, bias, &block->Min.z, &block->Max.z);
-    Prec<T>::Avrage(&block->Center, &block->Min, &block->Max);
+    hx3d::HX3DVec3Avrage(&block->Center, &block->Min, &block->Max);
     block->Size = std::fabs(block->Max.x - block->Min.x);
-    block->Radius = block->Size * Prec<T>::kRadiusFactor;
+    block->Radius = block->Size * kRadiusFactor<T>;
 }
 
 template <typename T>
-inline typename Prec<T>::M4* FaceMatrix(typename Prec<T>::M4* out, const _ZK_VEC3D_F32& P0,
-                                        const _ZK_VEC3D_F32& P1, const _ZK_VEC3D_F32& P2) {
-    using V3 = typename Prec<T>::V3;
-    const V3 p0 = Prec<T>::Widen(P0), p1 = Prec<T>::Widen(P1), p2 = Prec<T>::Widen(P2);
+inline M4<T>* FaceMatrix(M4<T>* out, const _ZK_VEC3D_F32& P0, const _ZK_VEC3D_F32& P1,
+                         const _ZK_VEC3D_F32& P2) {
+    using V3 = V3<T>;
+    const V3 p0 = Widen<T>(P0), p1 = Widen<T>(P1), p2 = Widen<T>(P2);
     V3 e1, e2, n;
-    Prec<T>::Subtract(&e1, &p1, &p0);
-    Prec<T>::Subtract(&e2, &p2, &p0);
-    Prec<T>::Cross(&n, &e1, &e2);
-    Prec<T>::Normalize(&n, &n);
+    hx3d::HX3DVec3Subtract(&e1, &p1, &p0);
+    hx3d::HX3DVec3Subtract(&e2, &p2, &p0);
+    hx3d::HX3DVec3Cross(&n, &e1, &e2);
+    hx3d::HX3DVec3Normalize(&n, &n);
     const V3 rows[4] = {e1, e2, n, p0};
     for (int r = 0; r < 4; ++r) {
         out->m[r][0] = rows[r].x;
@@ -97,13 +94,13 @@ inline typename Prec<T>::M4* FaceMatrix(typename Prec<T>::M4* out, const _ZK_VEC
 // The ray against the triangle (P0, P1, P2): its face matrix inverted with the
 // general 4×4 inverse, then the shared test.
 template <typename T>
-inline int32_t RayTriangleByVertices(T* outDepth, typename Prec<T>::V3* outPos,
-                                     const typename Prec<T>::Ray& ray, const _ZK_VEC3D_F32& P0,
-                                     const _ZK_VEC3D_F32& P1, const _ZK_VEC3D_F32& P2) {
-    typename Prec<T>::M4 M, inv;
+inline int32_t RayTriangleByVertices(T* outDepth, V3<T>* outPos, const Ray3<T>& ray,
+                                     const _ZK_VEC3D_F32& P0, const _ZK_VEC3D_F32& P1,
+                                     const _ZK_VEC3D_F32& P2) {
+    M4<T> M, inv;
     FaceMatrix<T>(&M, P0, P1, P2);
-    Prec<T>::Inverse(&inv, &M);
-    FaceRec<T> rec;
+    hx3d::HX3DMatrix4x4Inverse(&inv, nullptr, &M);
+    FlatFace<T> rec;
     GatherInverse<T>(&rec, inv);
     const T o[3] = {ray.Pos.x, ray.Pos.y, ray.Pos.z};
     const T d[3] = {ray.Dir.x, ray.Dir.y, ray.Dir.z};
@@ -120,9 +117,9 @@ inline int32_t RayTriangleByVertices(T* outDepth, typename Prec<T>::V3* outPos,
 }
 
 template <typename T>
-inline int32_t FindOffsetScale(typename Prec<T>::V3* outOffset, typename Prec<T>::V3* outScale,
-                               const typename Prec<T>::Entry* entries, uint32_t count, T bias) {
-    using V3 = typename Prec<T>::V3;
+inline int32_t FindOffsetScale(V3<T>* outOffset, V3<T>* outScale, const Entry<T>* entries,
+                               uint32_t count, T bias) {
+    using V3 = V3<T>;
     if (outOffset == nullptr || outScale == nullptr || (entries == nullptr && count > 0))
         return ZK_CSPACE_E_ARG;
     bool any = false;
@@ -131,7 +128,7 @@ inline int32_t FindOffsetScale(typename Prec<T>::V3* outOffset, typename Prec<T>
         const _ZK_VEC3D_F32* pos = entries[m].Positions;
         if (pos == nullptr) continue;
         for (uint32_t i = 0; i < entries[m].NumVerts; ++i) {
-            const V3 p = Prec<T>::Widen(pos[i]);
+            const V3 p = Widen<T>(pos[i]);
             if (!any) {
                 lo = hi = p;
                 any = true;
@@ -157,7 +154,7 @@ inline int32_t FindOffsetScale(typename Prec<T>::V3* outOffset, typename Prec<T>
 
 // Child i receives, in the parent's order, every face whose flag has bit i.
 template <typename T>
-inline int32_t Distribute8(typename Prec<T>::Pixel* const children[8], const uint8_t* flags,
+inline int32_t Distribute8(Pixel<T>* const children[8], const uint8_t* flags,
                            const _ZK_FACE_INDEX* parentList, uint32_t count) {
     if (children == nullptr || (count > 0 && (flags == nullptr || parentList == nullptr)))
         return ZK_CSPACE_E_ARG;
@@ -180,9 +177,14 @@ inline int32_t Distribute8(typename Prec<T>::Pixel* const children[8], const uin
     for (uint32_t f = count; f-- > 0;)
         for (int i = 0; i < 8; ++i)
             if ((flags[f] >> i) & 1u) children[i]->FaceList[--n[i]] = parentList[f];
+    for (int i = 0; i < 8; ++i) {
+        TORVANE_DCHECK(n[i] == 0); // every list filled to its start
+        for (uint32_t k = 1; k < children[i]->FaceCount; ++k)
+            TORVANE_DCHECK(children[i]->FaceList[k - 1] != children[i]->FaceList[k]);
+    }
     return ZK_CSPACE_OK;
 }
 
-} // namespace cspace
+} // namespace torvane::render
 
 #endif
