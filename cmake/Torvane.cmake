@@ -48,6 +48,12 @@ function(torvane_tests name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The sanitizer trees check the libraries; the tests' own code compiles
+    # without optimisation there, in well under half the time, instrumented
+    # all the same.
+    if(TORVANE_SANITIZE)
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     target_compile_definitions(${name} PRIVATE
         TORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
     list(LENGTH ARG_LABELS nlabels)
