@@ -739,25 +739,37 @@ void TForm1::AboutClick() {
     platform_.Message_Show(tx::kAboutText, tx::kAboutTitle, TMessageKind::Info);
 }
 
-QStringList TForm1::ObjFilesOf(const QMimeData* mime) {
+QStringList TForm1::DroppedFilesOf(const QMimeData* mime) {
     QStringList files;
     if (mime == nullptr || !mime->hasUrls()) return files;
+    static const QStringList kSuffixes = {QStringLiteral("obj"), QStringLiteral("gltf"),
+                                          QStringLiteral("glb"), QStringLiteral("tvs")};
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile() &&
-            url.toLocalFile().endsWith(QLatin1String(".obj"), Qt::CaseInsensitive))
+            kSuffixes.contains(QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
             files << url.toLocalFile();
     return files;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!ObjFilesOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedFilesOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QStringList files = ObjFilesOf(event->mimeData());
+    const QStringList files = DroppedFilesOf(event->mimeData());
     if (files.isEmpty()) return;
     event->acceptProposedAction();
-    for (const QString& file : files) ImportObjFile(file);
+    for (const QString& file : files) {
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == QLatin1String("tvs")) {
+            // A scene file replaces the scene: unsaved changes are asked about.
+            if (files_->MaybeSave()) files_->OpenFile(file);
+        } else if (suffix == QLatin1String("obj")) {
+            ImportObjFile(file);
+        } else {
+            files_->ImportGltfFile(file);
+        }
+    }
 }
 
 // ---- Undo steps of the window's own settings ----

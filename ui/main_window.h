@@ -208,7 +208,8 @@ private:
     };
     void ShowEnvironmentSwatch();
     void ApplyStartUpSettings();
-    static QStringList ObjFilesOf(const QMimeData* mime);
+    // The dropped files the window takes: scene files, OBJ and glTF files.
+    static QStringList DroppedFilesOf(const QMimeData* mime);
 
     TPlatformQt& platform_;
     // Process-wide objects, in the order they are made.

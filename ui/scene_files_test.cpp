@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QUndoStack>
+#include <QUrl>
 
 #include "document/scene_file.h"
 #include "scene/geom_pyramid.h"
@@ -234,6 +236,34 @@ TEST_F(SceneFilesTest, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(Files().SaveTo(Home("no such folder/x.tvs")));
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(Files().IsModified());
+}
+
+// Files dropped on the window: a scene file opens (after the question), a
+// glTF file is imported as one step.
+TEST_F(SceneFilesTest, DroppedSceneAndGltfFiles) {
+    DrawBox({300, 330}, {420, 380}, 90);
+    ASSERT_TRUE(Files().SaveTo(Home("dropped.tvs")));
+    ASSERT_TRUE(Files().ExportGlbTo(Home("dropped.glb")));
+    ASSERT_TRUE(Files().NewScene());
+    form_->SuperSamplingBar()->setValue(2);
+    saveQuestions_.clear();
+    auto drop = [&](const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form_.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << file.toStdString();
+        QDropEvent e(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form_.get(), &e);
+    };
+    drop(Home("dropped.tvs"));
+    EXPECT_EQ(saveQuestions_.size(), 1u);
+    EXPECT_EQ(Files().Path(), QFileInfo(Home("dropped.tvs")).absoluteFilePath());
+    ASSERT_EQ(Scene().GetNumObject3Ds(), 1u);
+    drop(Home("dropped.glb"));
+    EXPECT_EQ(Scene().GetNumObject3Ds(), 2u);
+    EXPECT_EQ(Stack().count(), 1);
 }
 
 // A file's settings beyond the window's track bars survive opening and
