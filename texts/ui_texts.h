@@ -267,6 +267,7 @@ inline constexpr char kRecentMissing[] = "پرونده %1 پیدا نشد.";
 // Status bar notes.
 inline constexpr char kSceneSaved[] = "ذخیره شد: %1";
 inline constexpr char kSceneExported[] = "صادر شد: %1";
+inline constexpr char kAutosaveFailed[] = "ذخیره خودکار انجام نشد: %1";
 
 } // namespace ui
 

@@ -2,12 +2,15 @@
 // without closing (a separate process that exits on the spot) leaves its
 // copy behind, and the next start offers to recover it; a live session's
 // copy is never offered; a clean exit removes the copy.
+#include <cmath>
 #include <cstdlib>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStatusBar>
 
+#include "texts/ui_texts.h"
 #include "ui/autosave.h"
 #include "ui/undo_testutil.h"
 
@@ -85,6 +88,29 @@ TEST_F(AutosaveTest, RecoveryIsOfferedAfterACrash) {
     EXPECT_TRUE(QFile::exists(form_->Files().Autosave()->SceneFile()));
     form_.reset();
     EXPECT_TRUE(AutosaveFiles(folder).isEmpty()) << AutosaveFiles(folder).join(' ').toStdString();
+}
+
+// A copy that cannot be written (a position that is not a number cannot
+// be saved) is noted in the status bar; the copy before it stays.
+TEST_F(AutosaveTest, ACopyThatCannotBeWrittenIsNotedAndTheOldOneStays) {
+    form_->StartSession(Home(kAutosaveFolder));
+    TAutosave* autosave = form_->Files().Autosave();
+    ASSERT_NE(autosave, nullptr);
+    DrawBox({300, 330}, {420, 380}, 90);
+    ASSERT_TRUE(autosave->SaveNow());
+    QFile copy(autosave->SceneFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray good = copy.readAll();
+    copy.close();
+    EditObject(0, [](TObject3D& o) {
+        const _ZK_VEC3D_F32 p = {std::nanf(""), 0, 0};
+        o.SetPos(&p);
+    });
+    EXPECT_FALSE(autosave->SaveNow());
+    EXPECT_TRUE(form_->statusBar()->currentMessage().startsWith(
+        QString::fromUtf8(torvane::texts::ui::kAutosaveFailed).arg(QString())));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), good);
 }
 
 // Declining a recovery removes the copy; the next start asks nothing.

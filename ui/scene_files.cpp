@@ -296,6 +296,9 @@ bool TSceneFiles::StartAutosave(const QString& folder) {
         autosave_.reset();
         return false;
     }
+    connect(autosave_.get(), &TAutosave::saveFailed, this, [this](const QString& reason) {
+        host_.ShowStatus(T(tx::kAutosaveFailed).arg(reason));
+    });
     autosave_->SetOriginalPath(path_);
     if (IsModified()) autosave_->MarkChanged();
     return true;
