@@ -66,6 +66,9 @@ public:
     void Redo();
     // Forgets every step: the scene was replaced (new, open).
     void Clear();
+    // Ends a creation sequence still running, which becomes its step (before
+    // the scene is saved or replaced).
+    void EndCreationSequence() { host_.EndCreationSequence(); }
 
     // ---- Changes already made ----
     // The creation tool finished object index; selectionBefore is the

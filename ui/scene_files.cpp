@@ -163,6 +163,8 @@ void TSceneFiles::Replace(std::unique_ptr<TSceneDocument> document, bool fresh, 
 }
 
 bool TSceneFiles::MaybeSave() {
+    // An object still being drawn is a change too.
+    host_.Editor().EndCreationSequence();
     if (!IsModified()) return true;
     switch (askSave_ ? askSave_(DisplayName()) : TSaveAnswer::Cancel) {
     case TSaveAnswer::Save: return Save();

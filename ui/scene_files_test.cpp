@@ -118,6 +118,12 @@ TEST_F(SceneFilesTest, TheUnsavedChangesQuestionComesWhenItShould) {
              DrawBox({300, 330}, {420, 380}, 90);
          },
          true},
+        {"a box half drawn",
+         [&] {
+             ChooseCell(1);
+             Drag({300, 330}, {420, 380});
+         },
+         true},
         {"a box drawn and undone",
          [&] {
              DrawBox({300, 330}, {420, 380}, 90);
