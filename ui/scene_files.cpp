@@ -217,6 +217,8 @@ bool TSceneFiles::SaveAs() {
 }
 
 bool TSceneFiles::SaveTo(const QString& path) {
+    // An object still being drawn is saved as it is, as its own step.
+    host_.Editor().EndCreationSequence();
     host_.StoreSettingsInDocument();
     const TDocumentResult saved = SceneFile_Save(host_.Document(), FsPath(path));
     if (!saved.Ok()) {
