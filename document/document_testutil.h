@@ -15,8 +15,8 @@
 #include "document/object_factory.h"
 #include "document/scene_document.h"
 #include "document/scene_file.h"
-#include "document/utf8_internal.h"
 #include "document/zip_archive_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
 #include "scene/geom_circle.h"
@@ -29,6 +29,8 @@
 #include "scene/light_plane.h"
 
 namespace torvane::document::test {
+
+using foundation::Utf16ToUtf8;
 
 struct TMeshFree {
     void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }

@@ -11,9 +11,11 @@
 #include <tiny_gltf.h>
 
 #include "document/exchange.h"
-#include "document/utf8_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
+
+using torvane::foundation::Utf8ToUtf16;
 
 namespace {
 
@@ -496,7 +498,7 @@ private:
         if (rc == 0) rc = object->SetMesh(raw);
         if (rc != 0) Fail(where, "out of memory", DOC_E_MEMORY);
         std::u16string name16;
-        if (torvane::document::Utf8ToUtf16(name, &name16)) object->SetName(name16.c_str());
+        if (Utf8ToUtf16(name, &name16)) object->SetName(name16.c_str());
 
         TImportedMesh imported{std::move(object), {0.7f, 0.7f, 0.7f, 1.0f}};
         if (prim.material >= 0 && size_t(prim.material) < model_.materials.size()) {
