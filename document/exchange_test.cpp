@@ -16,6 +16,7 @@
 #include "document/exchange.h"
 #include "document/world_mesh_internal.h"
 #include "io/obj_reader.h"
+#include "testing/alloc_limit.h"
 
 namespace torvane::document::test {
 namespace {
@@ -252,6 +253,33 @@ TEST_F(Exchange, GltfFilesMayNotReachOutsideTheirFolder) {
     // In memory there is no folder: only data URIs.
     const TGltfImportResult mem = ImportText(SquareGltf("square.bin"));
     EXPECT_FALSE(mem.Ok());
+}
+
+// A file the import cannot take whole, over its limit or larger than the
+// memory left, is a status and a reason, never an exception.
+TEST_F(Exchange, GltfFilesTooLargeToTakeAreRefusedWithAReason) {
+    const fs::path big = dir_ / "big.glb";
+    std::ofstream(big).put('g');
+    fs::resize_file(big, uintmax_t(1) << 30); // sparse: takes no room on disk
+    TGltfImportLimits small;
+    small.MaxFileBytes = 1000;
+    const TGltfImportResult over = Import_Gltf(big, small);
+    EXPECT_EQ(over.Status, DOC_E_TOO_LARGE);
+    EXPECT_EQ(over.Message, "cannot open '" + big.string() +
+                                "': 1073741824 bytes is more than the 1000 this reader accepts");
+
+    if (!alloc_limit::Unavailable().empty()) GTEST_SKIP() << alloc_limit::Unavailable();
+    TGltfImportResult r;
+    bool capped;
+    {
+        alloc_limit::Scope limit(size_t(64) << 20);
+        capped = limit.Active();
+        r = Import_Gltf(big);
+    }
+    if (!capped) GTEST_SKIP() << "cannot cap the address space here";
+    EXPECT_EQ(r.Status, DOC_E_MEMORY);
+    EXPECT_EQ(r.Message, "cannot open '" + big.string() + "': out of memory");
+    EXPECT_TRUE(r.Meshes.empty());
 }
 
 TEST_F(Exchange, HostileGltfFilesAreRefusedWithWhatAndWhere) {

@@ -1,20 +1,20 @@
 // The glTF 2.0 import (tinygltf reads the container; every accessor, index
 // and node is checked here).
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <tiny_gltf.h>
 
 #include "document/exchange.h"
+#include "document/file_read_internal.h"
 #include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
 
+using torvane::document::ReadWholeFile;
+using torvane::document::TFileBytes;
 using torvane::foundation::Utf8ToUtf16;
 
 namespace {
@@ -105,24 +105,13 @@ bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::stri
         if (err) *err += "'" + path + "' is outside the file's folder\n";
         return false;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) > rules->MaxBytes) {
-        if (fd >= 0) close(fd);
+    TFileBytes file = ReadWholeFile(path, rules->MaxBytes);
+    if (file.Status == DOC_E_MEMORY) throw std::bad_alloc(); // the import's own failure
+    if (file.Status != DOC_OK) {
         if (err) *err += "'" + path + "' cannot be read\n";
         return false;
     }
-    out->resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out->size()) {
-        const ssize_t n = read(fd, out->data() + got, out->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    out->resize(got);
+    *out = std::move(file.Bytes);
     return true;
 }
 
@@ -609,39 +598,17 @@ TGltfImportResult Import_GltfMemory(const void* data, size_t size,
 
 TGltfImportResult Import_Gltf(const fs::path& path, const TGltfImportLimits& limits) {
     TGltfImportResult result;
-    auto fail = [&](int32_t status, const std::string& why) {
-        result.Status = status;
-        result.Message = "cannot open '" + path.string() + "': " + why;
-        return std::move(result);
-    };
     // The file itself is the one the user chose; only what it names is
     // held to its folder.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(DOC_E_READ, std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(DOC_E_READ, "not a regular file");
+    const TFileBytes file = ReadWholeFile(path, limits.MaxFileBytes);
+    if (file.Status != DOC_OK) {
+        result.Status = file.Status;
+        result.Message = "cannot open '" + path.string() + "': " + file.Reason;
+        return result;
     }
-    if (uint64_t(st.st_size) > limits.MaxFileBytes) {
-        close(fd);
-        return fail(DOC_E_TOO_LARGE, std::to_string(st.st_size) + " bytes is more than the " +
-                                         std::to_string(limits.MaxFileBytes) +
-                                         " this reader accepts");
-    }
-    std::vector<unsigned char> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (got != bytes.size()) return fail(DOC_E_READ, "the file could not be read whole");
     std::error_code ec;
     const std::string folder = fs::absolute(path, ec).parent_path().string();
-    result = Import(bytes.data(), bytes.size(), folder, limits);
+    result = Import(file.Bytes.data(), file.Bytes.size(), folder, limits);
     if (!result.Ok()) result.Message = "'" + path.string() + "': " + result.Message;
     return result;
 }

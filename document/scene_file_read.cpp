@@ -1,10 +1,5 @@
 // The scene file's reader: every value of scene.json, every mesh blob and
 // every picture checked before it goes into a new document.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/file_read_internal.h"
 #include "document/mesh_blob_internal.h"
 #include "document/object_factory.h"
 #include "document/picture_blob_internal.h"
@@ -545,44 +541,13 @@ TSceneReadResult SceneFile_ReadMemory(const void* data, size_t size,
 
 TSceneReadResult SceneFile_Read(const std::filesystem::path& path, const TSceneReadLimits& limits) {
     TSceneReadResult result;
-    auto fail = [&](int32_t status, const std::string& why) {
-        result.Status = status;
-        result.Message = "cannot open '" + path.string() + "': " + why;
-        return std::move(result);
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(DOC_E_READ, std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(DOC_E_READ, "not a regular file");
+    const TFileBytes file = ReadWholeFile(path, limits.MaxFileBytes);
+    if (file.Status != DOC_OK) {
+        result.Status = file.Status;
+        result.Message = "cannot open '" + path.string() + "': " + file.Reason;
+        return result;
     }
-    if (uint64_t(st.st_size) > limits.MaxFileBytes) {
-        close(fd);
-        return fail(DOC_E_TOO_LARGE, std::to_string(st.st_size) + " bytes is more than the " +
-                                         std::to_string(limits.MaxFileBytes) +
-                                         " this reader accepts");
-    }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-        close(fd);
-        return fail(DOC_E_MEMORY, "out of memory");
-    }
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    const int readErrno = errno;
-    close(fd);
-    if (got != bytes.size())
-        return fail(DOC_E_READ, got < bytes.size() && readErrno != 0 ? std::strerror(readErrno)
-                                                                     : "the file changed size");
-    result = SceneFile_ReadMemory(bytes.data(), bytes.size(), limits);
+    result = SceneFile_ReadMemory(file.Bytes.data(), file.Bytes.size(), limits);
     if (!result.Ok()) result.Message = "'" + path.string() + "': " + result.Message;
     return result;
 }
