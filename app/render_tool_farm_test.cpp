@@ -14,8 +14,8 @@
 
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
-#include "app/render_tool_testutil.h"
 #include "scene/scene3d.h"
+#include "testing/program_run.h"
 #include "viewport/c3dtm.h"
 #include "viewport/viewport3d.h"
 
@@ -23,6 +23,9 @@ namespace torvane::app::test {
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::ReadBytes;
+using program_run::RunProgram;
+using program_run::TRun;
 
 std::string Parse(std::vector<const char*> args, TRenderToolOptions* o) {
     args.insert(args.begin(), "torvane-render");

@@ -1,93 +1,31 @@
 // torvane-render run as users run it: a child process with arguments, its
 // exit status, its standard output and error, and the files it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Status = -1; // exit status, or 128 + signal
-    std::string Out, Err;
-};
-
-// Reads what is left on fd into text.
-void Drain(int fd, std::string& text) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-}
+using program_run::ReadBytes;
+using program_run::ReportLines;
+using program_run::RunProgram;
+using program_run::TRun;
 
 // Runs the tool (or the copy of it at exe) with args. When interruptAfter is
 // given, sends SIGINT once standard error has shown that text.
 TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = nullptr,
              const char* exe = TORVANE_RENDER_TOOL) {
-    int out[2], err[2];
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        close(out[0]);
-        close(err[0]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    TRun run;
-    if (interruptAfter != nullptr) {
-        char buf[256];
-        ssize_t n;
-        while (run.Err.find(interruptAfter) == std::string::npos &&
-               (n = read(err[0], buf, sizeof buf)) > 0)
-            run.Err.append(buf, static_cast<size_t>(n));
-        kill(pid, SIGINT);
-    }
-    Drain(err[0], run.Err);
-    Drain(out[0], run.Out);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
-
-// The "name: value" lines of the tool's report.
-std::map<std::string, std::string> Report(const std::string& out) {
-    std::map<std::string, std::string> r;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return r;
-}
-
-std::vector<uint8_t> Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    return RunProgram(exe, args, interruptAfter);
 }
 
 // A pixel of an RFB file's bytes.
@@ -121,7 +59,7 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
         RunTool({"--demo", "--width", "128", "--height", "64", "--samples", "2", "--threads", "2",
                  "--out", File("demo.rfb"), "--png", File("demo.png")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = Report(run.Out);
+    const auto report = ReportLines(run.Out);
     for (const char* name :
          {"width", "height", "samples", "threads", "triangles", "scene_s", "render_s", "total_s"})
         EXPECT_EQ(report.count(name), 1u) << name;
@@ -132,7 +70,7 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     EXPECT_GT(std::stoul(report.at("triangles")), 1000u);
     EXPECT_NE(run.Err.find("100.0%"), std::string::npos);
 
-    const std::vector<uint8_t> rfb = Read(dir_ / "demo.rfb");
+    const std::vector<uint8_t> rfb = ReadBytes(dir_ / "demo.rfb");
     ASSERT_EQ(rfb.size(), 8u + 16u * 128u * 64u);
     // The top-left corner sees the environment (colour times intensity,
     // alpha 0); the middle of the image sees the scene (alpha 1).
@@ -141,7 +79,7 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     EXPECT_FLOAT_EQ(sky.b, 0.85f);
     EXPECT_EQ(sky.a, 0.0f);
     EXPECT_FLOAT_EQ(At(rfb, 64, 40).a, 1.0f);
-    const std::vector<uint8_t> png = Read(dir_ / "demo.png");
+    const std::vector<uint8_t> png = ReadBytes(dir_ / "demo.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::memcmp(png.data(), "\x89PNG", 4), 0);
     // Nothing but the two files is left behind.
@@ -156,7 +94,7 @@ TEST_F(TorvaneRender, OneAndManyThreadsRenderTheSameImage) {
     many.insert(many.end(), {"--threads", "6", "--out", File("many.rfb")});
     ASSERT_EQ(RunTool(one).Status, 0);
     ASSERT_EQ(RunTool(many).Status, 0);
-    const std::vector<uint8_t> a = Read(dir_ / "one.rfb"), b = Read(dir_ / "many.rfb");
+    const std::vector<uint8_t> a = ReadBytes(dir_ / "one.rfb"), b = ReadBytes(dir_ / "many.rfb");
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 8; i < a.size(); i += 16) {
         const size_t pixel = (i - 8) / 16;
@@ -168,7 +106,7 @@ TEST_F(TorvaneRender, RendersAnObjFile) {
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--width", "64",
                               "--height", "32", "--sky", "4", "--out", File("bunny.rfb")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
+    EXPECT_EQ(ReportLines(run.Out).at("triangles"), "4968");
     EXPECT_EQ(fs::file_size(dir_ / "bunny.rfb"), 8u + 16u * 64u * 32u);
 }
 
@@ -189,9 +127,9 @@ TEST_F(TorvaneRender, ASavedSceneRendersTheSameImage) {
     const TRun fromFile =
         RunTool({"--scene", File("d.tvs"), "--threads", "1", "--out", File("scene.rfb")});
     ASSERT_EQ(fromFile.Status, 0) << fromFile.Err;
-    EXPECT_EQ(Report(fromFile.Out).at("width"), "64");
-    EXPECT_EQ(Report(fromFile.Out).at("samples"), "2");
-    const std::vector<uint8_t> a = Read(dir_ / "demo.rfb"), b = Read(dir_ / "scene.rfb");
+    EXPECT_EQ(ReportLines(fromFile.Out).at("width"), "64");
+    EXPECT_EQ(ReportLines(fromFile.Out).at("samples"), "2");
+    const std::vector<uint8_t> a = ReadBytes(dir_ / "demo.rfb"), b = ReadBytes(dir_ / "scene.rfb");
     ASSERT_EQ(a.size(), 8u + 64u * 32u * 16u);
     EXPECT_TRUE(a == b) << "the render from the scene file differs";
 
@@ -201,14 +139,14 @@ TEST_F(TorvaneRender, ASavedSceneRendersTheSameImage) {
         RunTool({"--scene", File("d.tvs"), "--width", "40", "--samples", "1", "--threads", "1",
                  "--out", File("small.rfb"), "--save-scene", File("again.tvs")});
     ASSERT_EQ(resaved.Status, 0) << resaved.Err;
-    EXPECT_EQ(Report(resaved.Out).at("width"), "40");
-    EXPECT_EQ(Report(resaved.Out).at("height"), "32");
-    EXPECT_EQ(Report(resaved.Out).at("samples"), "1");
+    EXPECT_EQ(ReportLines(resaved.Out).at("width"), "40");
+    EXPECT_EQ(ReportLines(resaved.Out).at("height"), "32");
+    EXPECT_EQ(ReportLines(resaved.Out).at("samples"), "1");
     EXPECT_EQ(fs::file_size(dir_ / "small.rfb"), 8u + 40u * 32u * 16u);
     const TRun again =
         RunTool({"--scene", File("again.tvs"), "--threads", "1", "--out", File("again.rfb")});
     ASSERT_EQ(again.Status, 0) << again.Err;
-    EXPECT_TRUE(Read(dir_ / "small.rfb") == Read(dir_ / "again.rfb"));
+    EXPECT_TRUE(ReadBytes(dir_ / "small.rfb") == ReadBytes(dir_ / "again.rfb"));
 }
 
 TEST_F(TorvaneRender, ABrokenSceneFileIsRefusedWithItsReason) {
@@ -348,7 +286,7 @@ TEST_F(TorvaneRender, CtrlCCancelsAndStillWritesWhatWasRendered) {
         << run.Err;
     EXPECT_EQ(fs::file_size(dir_ / "cut.rfb"), 8u + 16u * 1024u * 1024u);
     EXPECT_TRUE(fs::exists(dir_ / "cut.png"));
-    EXPECT_EQ(Report(run.Out).at("width"), "1024");
+    EXPECT_EQ(ReportLines(run.Out).at("width"), "1024");
 }
 
 // Renders give the same numbers everywhere: the demo scene at 64 x 32, one
@@ -368,7 +306,7 @@ TEST_F(GoldenRender, DemoSceneKeepsItsNumbers) {
     const TRun run = RunTool({"--demo", "--width", "64", "--height", "32", "--samples", "1",
                               "--threads", "1", "--out", File("golden.rfb")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const std::vector<uint8_t> rfb = Read(File("golden.rfb"));
+    const std::vector<uint8_t> rfb = ReadBytes(File("golden.rfb"));
     ASSERT_EQ(rfb.size(), 8u + 64u * 32u * 16u);
     EXPECT_EQ(Fnv1a64(rfb), 0x05169180793461bcull) << std::hex << "hash 0x" << Fnv1a64(rfb);
 }

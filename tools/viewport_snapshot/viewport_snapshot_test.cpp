@@ -1,79 +1,26 @@
 // viewport_snapshot run as users run it: a child process with arguments, its
 // exit status, its report and the picture it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
+using program_run::ReportLines;
+using program_run::RunProgram;
+using program_run::TRun;
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-    return text;
-}
-
-// Runs the tool; standard error goes to a file so neither pipe can fill up.
 TRun RunTool(const std::vector<std::string>& args) {
-    const fs::path errFile =
-        fs::temp_directory_path() / ("snapshot_err_" + std::to_string(getpid()));
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        FILE* err = std::fopen(errFile.c_str(), "w");
-        if (err != nullptr) dup2(fileno(err), STDERR_FILENO);
-        close(out[0]);
-        std::vector<char*> argv = {const_cast<char*>(TORVANE_VIEWPORT_SNAPSHOT)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TORVANE_VIEWPORT_SNAPSHOT, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    TRun run;
-    run.Out = ReadAll(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (FILE* err = std::fopen(errFile.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, err)) > 0) run.Err.append(buf, n);
-        std::fclose(err);
-    }
-    fs::remove(errFile);
-    return run;
-}
-
-std::map<std::string, std::string> Report(const std::string& out) {
-    std::map<std::string, std::string> r;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return r;
+    return RunProgram(TORVANE_VIEWPORT_SNAPSHOT, args);
 }
 
 class ViewportSnapshot : public ::testing::Test {
@@ -92,7 +39,7 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
     const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
                               "--frames", "3", "--png", png});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = Report(run.Out);
+    const auto report = ReportLines(run.Out);
     EXPECT_EQ(report.at("width"), "640");
     EXPECT_EQ(report.at("height"), "360");
     EXPECT_EQ(report.at("frames"), "3");
@@ -120,7 +67,7 @@ TEST_F(ViewportSnapshot, ReadsObjFilesAndFramesThem) {
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--view", "top",
                               "--width", "320", "--height", "160", "--png", png});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
+    EXPECT_EQ(ReportLines(run.Out).at("triangles"), "4968");
     const QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());
     // Framed: the mesh (grey 0x808080 wire colour does not apply; the default

@@ -1,7 +1,9 @@
-// Running programs as users run them, for the render tool's tests: a child
-// process with arguments, its exit status, its standard output and error.
-#ifndef TORVANE_APP_RENDER_TOOL_TESTUTIL_H
-#define TORVANE_APP_RENDER_TOOL_TESTUTIL_H
+// Test helper: programs run as users run them (the project's tools, GNU
+// parallel): a child process with arguments, its exit status, its standard
+// output and error; the "name: value" lines of a tool's report and the bytes
+// of the files it wrote.
+#ifndef TORVANE_TESTING_PROGRAM_RUN_H
+#define TORVANE_TESTING_PROGRAM_RUN_H
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace torvane::app::test {
+namespace program_run {
 
 struct TRun {
     int Status = -1; // exit status, or 128 + signal
@@ -81,11 +85,24 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
     return run;
 }
 
+// The "name: value" lines of a report, by name.
+inline std::map<std::string, std::string> ReportLines(const std::string& out) {
+    std::map<std::string, std::string> r;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return r;
+}
+
+// The bytes of a file; none when it cannot be read.
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-} // namespace torvane::app::test
+} // namespace program_run
 
 #endif
