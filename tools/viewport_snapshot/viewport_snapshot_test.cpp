@@ -1,7 +1,6 @@
 // viewport_snapshot run as users run it: a child process with arguments, its
 // exit status, its report and the picture it writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "testing/program_run.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -23,19 +23,13 @@ TRun RunTool(const std::vector<std::string>& args) {
     return RunProgram(TORVANE_VIEWPORT_SNAPSHOT, args);
 }
 
-class ViewportSnapshot : public ::testing::Test {
+class ViewportSnapshot : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("viewport_snapshot_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Png(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    ViewportSnapshot() : TTempFolderTest("viewport_snapshot_") {}
 };
 
 TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
-    const std::string png = Png("demo.png");
+    const std::string png = PathOf("demo.png");
     const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
                               "--frames", "3", "--png", png});
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -63,7 +57,7 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
 }
 
 TEST_F(ViewportSnapshot, ReadsObjFilesAndFramesThem) {
-    const std::string png = Png("bunny.png");
+    const std::string png = PathOf("bunny.png");
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--view", "top",
                               "--width", "320", "--height", "160", "--png", png});
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -82,7 +76,7 @@ TEST_F(ViewportSnapshot, RefusesBadCommandLinesAndFiles) {
         int status;
         const char* message;
     };
-    const std::string png = Png("x.png");
+    const std::string png = PathOf("x.png");
     const TCase cases[] = {
         {{"--demo"}, 2, "--png OUT.png is required"},
         {{"--demo", "--obj", "a.obj", "--png", png}, 2, "exclude each other"},
@@ -92,8 +86,8 @@ TEST_F(ViewportSnapshot, RefusesBadCommandLinesAndFiles) {
         {{"--driver", "vulkan", "--png", png}, 2, "unknown driver 'vulkan'"},
         {{"--demo", "--select", "99", "--png", png}, 2, "--select 99"},
         {{"--bogus", "--png", png}, 2, "unknown option '--bogus'"},
-        {{"--obj", (dir_ / "missing.obj").string(), "--png", png}, 1, "missing.obj"},
-        {{"--demo", "--png", (dir_ / "no" / "such" / "dir.png").string()}, 1, "cannot write"},
+        {{"--obj", (folder_ / "missing.obj").string(), "--png", png}, 1, "missing.obj"},
+        {{"--demo", "--png", (folder_ / "no" / "such" / "dir.png").string()}, 1, "cannot write"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
