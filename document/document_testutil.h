@@ -27,15 +27,13 @@
 #include "scene/geom_sphere.h"
 #include "scene/geom_torus.h"
 #include "scene/light_plane.h"
+#include "testing/handle_ptr.h"
 
 namespace torvane::document::test {
 
 using foundation::Utf16ToUtf8;
 
-struct TMeshFree {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
-using TMeshPtr = std::unique_ptr<HZK_MESH__, TMeshFree>;
+using handle_ptr::TMeshPtr;
 
 // A mesh of 2 faces with every fixed channel, maps 0 and 5 and face IDs, all
 // values distinct so a swapped channel or face shows.
