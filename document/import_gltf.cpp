@@ -9,10 +9,13 @@
 
 #include "document/exchange.h"
 #include "document/file_read_internal.h"
+#include "document/json_depth_internal.h"
 #include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
 
+using torvane::document::JsonDepth;
+using torvane::document::kMaxJsonDepth;
 using torvane::document::ReadWholeFile;
 using torvane::document::TFileBytes;
 using torvane::foundation::Utf8ToUtf16;
@@ -20,9 +23,6 @@ using torvane::foundation::Utf8ToUtf16;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Deeper nesting than this is refused before tinygltf parses the text.
-constexpr int kMaxJsonDepth = 64;
 
 struct TImportError {
     int32_t Status;
@@ -32,29 +32,6 @@ struct TImportError {
 [[noreturn]] void Fail(const std::string& where, const std::string& what,
                        int32_t status = DOC_E_FORMAT) {
     throw TImportError{status, where.empty() ? what : where + ": " + what};
-}
-
-int JsonDepth(const unsigned char* text, size_t size) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 uint32_t Le32(const unsigned char* p) {

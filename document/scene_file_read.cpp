@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "document/file_read_internal.h"
+#include "document/json_depth_internal.h"
 #include "document/mesh_blob_internal.h"
 #include "document/object_factory.h"
 #include "document/picture_blob_internal.h"
@@ -28,9 +29,6 @@ namespace torvane::document {
 namespace {
 
 using Json = nlohmann::json;
-
-// Deeper nesting than this is refused before the text is parsed.
-constexpr int kMaxJsonDepth = 64;
 
 // Ends the read: status and the message for the user.
 struct TReadError {
@@ -151,29 +149,6 @@ uint32_t HexColor(const Json& v, const std::string& where) {
     return (rgba >> 24) | ((rgba >> 8) & 0xFF00) | ((rgba << 8) & 0xFF0000) | (rgba << 24);
 }
 
-// The deepest nesting of arrays and objects in text (strings skipped).
-int JsonDepth(const std::vector<uint8_t>& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (uint8_t c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 // ---- The reader ----
 
 class TSceneReader {
@@ -243,7 +218,7 @@ private:
 
     Json ParseJson() {
         const std::vector<uint8_t> text = Entry(kSceneJsonEntry, limits_.MaxJsonBytes, "");
-        if (JsonDepth(text) > kMaxJsonDepth)
+        if (JsonDepth(text.data(), text.size()) > kMaxJsonDepth)
             Fail(kSceneJsonEntry,
                  "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
         try {
