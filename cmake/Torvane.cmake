@@ -48,6 +48,11 @@ function(torvane_tests name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The tests' own code compiles without optimisation in every tree, in well
+    # under half the time: what they check is the libraries, which keep their
+    # tree's flags (and the sanitizers' instrumentation). Their arithmetic is
+    # the same, since no tree contracts or reorders floating point.
+    target_compile_options(${name} PRIVATE -O0)
     target_compile_definitions(${name} PRIVATE
         TORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
     list(LENGTH ARG_LABELS nlabels)

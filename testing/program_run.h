@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +28,12 @@ struct TRun {
 };
 
 // Runs program (a path, or a name looked up in PATH) with args and waits for
-// it; standard input is /dev/null. When interruptAfter is given, sends SIGINT
-// once standard error has shown that text.
+// it; standard input is /dev/null, and the environment variables env
+// ("NAME=value") are added to the test's own. When interruptAfter is given,
+// sends SIGINT once standard error has shown that text.
 inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const char* interruptAfter = nullptr) {
+                       const char* interruptAfter = nullptr,
+                       const std::vector<std::string>& env = {}) {
     TRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -47,6 +50,7 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

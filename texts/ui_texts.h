@@ -25,6 +25,17 @@ inline constexpr char kCaptionSuffixSolid[] = " + پوسته";
 inline constexpr char kCaptionSuffixWireframe[] = " + سیمی";
 // Menu 2: the driver's name.
 inline constexpr char kDriverCaptionGDI[] = "GDI";
+// The hardware viewport's driver: drawn with OpenGL on this platform.
+inline constexpr char kDriverCaptionOpenGL[] = "OpenGL";
+
+// ---- Hardware viewport (display/gl/, and the main window's driver choice) ----
+// The caption of its message boxes.
+inline constexpr char kMessageCaption[] = "TorvaneRender3D";
+// Shown once when no OpenGL 3.3 context can be made; the software viewport
+// is used instead.
+inline constexpr char kGLNotInstalled[] =
+    "کاربر گرامی\r\nOpenGL\r\nبر روی سیستم شما نصب نمیباشد.\r\nبرای استفاده از سرعت و کیفیت بیشتر "
+    "نمایش لطفا پکیج\r\nOpenGL\r\n را نصب نمایید";
 
 // ---- Render messages: message boxes raised on the render thread ----
 // The renderer could not be created (its sample grid did not fit in memory).

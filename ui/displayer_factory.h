@@ -15,7 +15,12 @@ enum class TDisplayerKind {
 };
 
 // A new displayer of the kind drawing into window, or null when the kind
-// is not available on this machine or in this build.
+// is not available on this machine or in this build. OpenGL: when no
+// OpenGL 3.3 context can be made (or TORVANE_GL_DISABLE is set) the "not
+// installed" message is shown and the result is null; otherwise the result
+// draws through a TViewportWidgetGL laid over window's panel
+// (ui/viewport_widget_gl.h), which reports a failure to make its displayer
+// later by its displayerFailed signal.
 // User-interface thread only.
 std::unique_ptr<TDisplayer3D> UI_CreateDisplayer(TDisplayerKind kind, HPLATFORM_WINDOW window);
 

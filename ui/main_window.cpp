@@ -45,6 +45,7 @@
 #include "ui/render_window.h"
 #include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
 
 namespace {
@@ -155,9 +156,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     // Floating-point exceptions are masked by default here; nothing to do.
     resize(kCommandWidth + kViewportStartWidth, 765 + menuBar()->sizeHint().height());
 
-    connect(Panel_Viewport_A, &TPresentWidget::framePresented, this, [this] {
-        if (Panel_Viewport_A->FrameCount() == 1) emit firstFrameShown();
-    });
+    connect(Panel_Viewport_A, &TPresentWidget::framePresented, this, &TForm1::NoteFrameShown);
     // The displayers come once the window exists.
     QTimer::singleShot(1, this, &TForm1::Timer_CreateDisplayerTimer);
 }
@@ -330,7 +329,24 @@ void TForm1::Timer_CreateDisplayerTimer() {
     p_Displayer_DX9 = UI_CreateDisplayer(TDisplayerKind::OpenGL, Panel_Viewport_A->Handle());
     driver_ = p_Displayer_DX9 ? TDisplayerKind::OpenGL : TDisplayerKind::GDI;
     actions_->Get(TActionId::DriverOpenGL)->setEnabled(p_Displayer_DX9 != nullptr);
+    // The OpenGL displayer is made when its widget is first shown; if that
+    // fails, the software one takes over for good.
+    if (auto* gl = dynamic_cast<TViewportDisplayerGL*>(p_Displayer_DX9.get())) {
+        connect(gl->Widget(), &TViewportWidgetGL::displayerFailed, this, [this] {
+            p_Displayer_DX9.reset();
+            driver_ = TDisplayerKind::GDI;
+            actions_->Get(TActionId::DriverOpenGL)->setEnabled(false);
+            RedrawNow();
+        });
+        connect(gl->Widget(), &TViewportWidgetGL::frameDrawn, this, &TForm1::NoteFrameShown);
+    }
     RedrawNow();
+}
+
+void TForm1::NoteFrameShown() {
+    if (frameShown_) return;
+    frameShown_ = true;
+    emit firstFrameShown();
 }
 
 TViewport3D* TForm1::GetActiveViewport3D() const {

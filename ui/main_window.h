@@ -119,7 +119,7 @@ public:
     void Timer_CreateDisplayerTimer();
 
 signals:
-    // After the viewport presented its first frame.
+    // After the viewport showed its first frame (software or OpenGL), once.
     void firstFrameShown();
     // The render thread has ended and the render window shows its image.
     void renderEnded();
@@ -131,6 +131,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Emits firstFrameShown the first time either viewport surface shows a frame.
+    void NoteFrameShown();
     void BuildCommandPanel(QWidget* panel);
     void BuildMenus();
     void WireActions();
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<TDisplayer3D> p_Displayer_GDI;
     std::unique_ptr<TDisplayer3D> p_Displayer_DX9; // the OpenGL displayer, when there is one
     TDisplayerKind driver_ = TDisplayerKind::OpenGL;
+    bool frameShown_ = false; // firstFrameShown has been emitted
     int AllowRedraw = 1;
     bool redrawPending_ = false;
     bool closing_ = false;

@@ -33,9 +33,14 @@ protected:
             messages_.push_back(text);
         });
         TPlatform::Set(platform_.get());
+        // These tests watch the software displayer: the hardware one is
+        // switched off (its "not installed" message is not theirs).
+        qputenv("TORVANE_GL_DISABLE", "1");
         form_ = std::make_unique<TForm1>(*platform_);
         form_->show();
         form_->Timer_CreateDisplayerTimer();
+        qunsetenv("TORVANE_GL_DISABLE");
+        messages_.clear();
         QApplication::processEvents();
     }
     void TearDown() override {

@@ -22,7 +22,8 @@ public:
     virtual QImage Image() const = 0;
 };
 
-// The driver named name ("gdi"), or null with a one-line reason in error.
+// The driver named name ("gdi": the software displayer, "gl": the OpenGL
+// one in an offscreen framebuffer), or null with a one-line reason in error.
 std::unique_ptr<TSnapshotDriver> SnapshotDriver_Create(const std::string& name, std::string& error);
 
 #endif

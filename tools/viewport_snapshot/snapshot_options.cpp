@@ -5,7 +5,7 @@
 const char* Snapshot_Usage() {
     return "usage: viewport_snapshot [--demo | --obj FILE...] [--width W] [--height H]\n"
            "                         [--view persp|ortho|top] [--select N] [--frames N]\n"
-           "                         [--driver gdi] --png OUT.png\n"
+           "                         [--driver gdi|gl] --png OUT.png\n"
            "  --demo        the built-in scene: primitives on a plane and a light plane\n"
            "  --obj FILE... OBJ files placed as fixed meshes\n"
            "  --width W     viewport width in pixels, 1 to 8192 (default 1024)\n"
@@ -14,7 +14,8 @@ const char* Snapshot_Usage() {
            "  --select N    select object N (from 0), outlined in black\n"
            "  --frames N    draw N frames after a first one and report the median time\n"
            "                (default 1)\n"
-           "  --driver D    the displayer: gdi (default)\n"
+           "  --driver D    the displayer: gdi (software, the default) or gl (OpenGL 3.3\n"
+           "                in an offscreen framebuffer; needs a display, such as Xvfb)\n"
            "  --png FILE    the picture of the last frame to write\n"
            "Prints width, height, triangles, frames and frame_ms (milliseconds per frame,\n"
            "drawing only) as 'name: value' lines.\n";

@@ -2,7 +2,7 @@
 //
 //   viewport_snapshot [--demo | --obj FILE...] [--width W] [--height H]
 //                     [--view persp|ortho|top] [--select N] [--frames N]
-//                     [--driver gdi] --png OUT.png
+//                     [--driver gdi|gl] --png OUT.png
 #ifndef TORVANE_TOOLS_VIEWPORT_SNAPSHOT_SNAPSHOT_OPTIONS_H
 #define TORVANE_TOOLS_VIEWPORT_SNAPSHOT_SNAPSHOT_OPTIONS_H
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@ using program_run::ReportLines;
 using program_run::RunProgram;
 using program_run::TRun;
 
-TRun RunTool(const std::vector<std::string>& args) {
-    return RunProgram(TORVANE_VIEWPORT_SNAPSHOT, args);
+// Runs the tool, with the environment variables env ("NAME=value") added.
+TRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return RunProgram(TORVANE_VIEWPORT_SNAPSHOT, args, nullptr, env);
 }
 
 class ViewportSnapshot : public temp_folder::TTempFolderTest {
@@ -54,6 +56,47 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
             scene += c != 0x303030u && c != 0x404040u && c != 0x606060u && c != 0;
         }
     EXPECT_GT(scene, 640 * 300 / 8);
+}
+
+// The OpenGL displayer through an offscreen framebuffer: the same report,
+// the same frame and margins. Needs a display (Xvfb in CI).
+TEST_F(ViewportSnapshot, DrawsTheDemoSceneWithOpenGL) {
+    const std::string png = PathOf("demo_gl.png");
+    const TRun run = RunTool({"--demo", "--driver", "gl", "--width", "640", "--height", "360",
+                              "--select", "1", "--frames", "2", "--png", png});
+    if (run.Status == 2 && run.Err.find("cannot draw with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 here: " << run.Err;
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto report = ReportLines(run.Out);
+    EXPECT_EQ(report.at("width"), "640");
+    EXPECT_EQ(report.at("height"), "360");
+    EXPECT_EQ(report.at("frames"), "2");
+    EXPECT_GT(std::stoi(report.at("triangles")), 1000);
+    EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.width(), 640);
+    ASSERT_EQ(image.height(), 360);
+    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    // The top margin: the background gradient, 0x404040 at the top.
+    const QRgb margin = image.pixel(320, 5);
+    EXPECT_LE(std::abs(qRed(margin) - 0x41) + std::abs(qBlue(margin) - 0x41), 2)
+        << std::hex << margin;
+    int scene = 0;
+    for (int y = 30; y < 330; ++y)
+        for (int x = 10; x < 630; ++x) {
+            const QRgb c = image.pixel(x, y);
+            scene += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+        }
+    EXPECT_GT(scene, 640 * 300 / 8);
+}
+
+// With OpenGL switched off the tool says so and writes nothing.
+TEST_F(ViewportSnapshot, OpenGLSwitchedOffIsRefused) {
+    const std::string png = PathOf("off.png");
+    const TRun run = RunTool({"--demo", "--driver", "gl", "--png", png}, {"TORVANE_GL_DISABLE=1"});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("TORVANE_GL_DISABLE"), std::string::npos) << run.Err;
+    EXPECT_FALSE(fs::exists(png));
 }
 
 TEST_F(ViewportSnapshot, ReadsObjFilesAndFramesThem) {
