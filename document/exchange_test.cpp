@@ -268,7 +268,9 @@ TEST_F(Exchange, GltfFilesTooLargeToTakeAreRefusedWithAReason) {
     EXPECT_EQ(over.Message, "cannot open '" + big.string() +
                                 "': 1073741824 bytes is more than the 1000 this reader accepts");
 
-    if (!alloc_limit::Unavailable().empty()) GTEST_SKIP() << alloc_limit::Unavailable();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process when operator new finds no memory";
+#endif
     TGltfImportResult r;
     bool capped;
     {
