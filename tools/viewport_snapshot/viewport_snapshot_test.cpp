@@ -30,23 +30,31 @@ protected:
     ViewportSnapshot() : TTempFolderTest("viewport_snapshot_") {}
 };
 
-TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
-    const std::string png = PathOf("demo.png");
-    const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
-                              "--frames", "3", "--png", png});
+// Checks a run of the demo scene at 640 x 360 that drew frames frames into
+// png (its status and report), reads the picture into image and checks its
+// size and the frame's colour at the client rectangle's left edge (client
+// 640 x 320 at (0, 20)).
+void ReadDemoPicture(const TRun& run, const std::string& png, const char* frames, QImage* image) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const auto report = ReportLines(run.Out);
     EXPECT_EQ(report.at("width"), "640");
     EXPECT_EQ(report.at("height"), "360");
-    EXPECT_EQ(report.at("frames"), "3");
+    EXPECT_EQ(report.at("frames"), frames);
     EXPECT_GT(std::stoi(report.at("triangles")), 1000);
     EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
-    const QImage image(QString::fromStdString(png));
-    ASSERT_EQ(image.width(), 640);
-    ASSERT_EQ(image.height(), 360);
-    // The frame's colour at the client rectangle's left edge (client 640 x
-    // 320 at (0, 20)); the background, margins and scene fill the rest.
-    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    *image = QImage(QString::fromStdString(png));
+    ASSERT_EQ(image->width(), 640);
+    ASSERT_EQ(image->height(), 360);
+    EXPECT_EQ(image->pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+}
+
+TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
+    const std::string png = PathOf("demo.png");
+    const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
+                              "--frames", "3", "--png", png});
+    QImage image;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoPicture(run, png, "3", &image));
+    // The background, margins and scene fill the rest.
     EXPECT_EQ(image.pixel(320, 5) & 0xFFFFFFu, 0x606060u);
     // The scene covers a good part of the picture with colours of its own.
     int scene = 0;
@@ -66,17 +74,8 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneWithOpenGL) {
                               "--select", "1", "--frames", "2", "--png", png});
     if (run.Status == 2 && run.Err.find("cannot draw with OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << run.Err;
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = ReportLines(run.Out);
-    EXPECT_EQ(report.at("width"), "640");
-    EXPECT_EQ(report.at("height"), "360");
-    EXPECT_EQ(report.at("frames"), "2");
-    EXPECT_GT(std::stoi(report.at("triangles")), 1000);
-    EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
-    const QImage image(QString::fromStdString(png));
-    ASSERT_EQ(image.width(), 640);
-    ASSERT_EQ(image.height(), 360);
-    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    QImage image;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoPicture(run, png, "2", &image));
     // The top margin: the background gradient, 0x404040 at the top.
     const QRgb margin = image.pixel(320, 5);
     EXPECT_LE(std::abs(qRed(margin) - 0x41) + std::abs(qBlue(margin) - 0x41), 2)
