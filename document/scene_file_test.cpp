@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "document/document_testutil.h"
+#include "document/exchange.h"
 #include "document/scene_file.h"
 #include "document/scene_file_internal.h"
 #include "testing/temp_folder.h"
@@ -203,6 +205,23 @@ TEST_F(SceneFileOnDisk, FailedSavesAndOpensSayWhy) {
     const TSceneReadResult text = SceneFile_Read(folder_ / "text.tvs");
     EXPECT_EQ(text.Status, DOC_E_FORMAT);
     EXPECT_EQ(text.Message, "'" + (folder_ / "text.tvs").string() + "': not a zip archive");
+}
+
+// A file that gives fewer bytes than its size says (sysfs files say 4096)
+// is refused as changed, whatever error an earlier call left behind.
+TEST(SceneFile, AFileShorterThanItsSizeIsRefusedAsChanged) {
+    const fs::path shortFile = "/sys/devices/system/cpu/online";
+    std::error_code ec;
+    if (!fs::is_regular_file(shortFile, ec) || fs::file_size(shortFile, ec) != 4096)
+        GTEST_SKIP() << shortFile << " is not a sysfs file of 4096 bytes here";
+    errno = ENOENT;
+    const TSceneReadResult scene = SceneFile_Read(shortFile);
+    EXPECT_EQ(scene.Status, DOC_E_READ);
+    EXPECT_EQ(scene.Message, "cannot open '" + shortFile.string() + "': the file changed size");
+    errno = ENOENT;
+    const TGltfImportResult gltf = Import_Gltf(shortFile);
+    EXPECT_EQ(gltf.Status, DOC_E_READ);
+    EXPECT_EQ(gltf.Message, "cannot open '" + shortFile.string() + "': the file changed size");
 }
 
 TEST(SceneFile, AutosaveFolderFollowsXdg) {
