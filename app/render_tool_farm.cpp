@@ -11,6 +11,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "app/command_line.h"
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
 #include "foundation/hx3d.h"
@@ -33,26 +34,13 @@ bool Is(const char* arg, const char* name) {
     return std::strcmp(arg, name) == 0;
 }
 
-bool IsOption(const char* arg) {
-    return std::strncmp(arg, "--", 2) == 0;
-}
-
-// A whole number in [lo, hi] spanning all of [begin, end).
-bool ParseWhole(const char* begin, const char* end, uint32_t lo, uint32_t hi, uint32_t* out) {
-    uint32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || ptr != end || begin == end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 // "I/N" with 0 <= I < N.
 bool ParseTile(const char* text, uint32_t* index, uint32_t* count) {
     const char* slash = std::strchr(text, '/');
     if (slash == nullptr) return false;
     const char* end = text + std::strlen(text);
-    return ParseWhole(text, slash, 0, UINT32_MAX, index) &&
-           ParseWhole(slash + 1, end, 1, UINT32_MAX, count) && *index < *count;
+    return CommandLine_ParseWhole(text, slash, 0, UINT32_MAX, index) &&
+           CommandLine_ParseWhole(slash + 1, end, 1, UINT32_MAX, count) && *index < *count;
 }
 
 // "A..B" with A <= B.
@@ -60,8 +48,8 @@ bool ParseFrames(const char* text, uint32_t* first, uint32_t* last) {
     const char* dots = std::strstr(text, "..");
     if (dots == nullptr) return false;
     const char* end = text + std::strlen(text);
-    return ParseWhole(text, dots, 0, 999999999, first) &&
-           ParseWhole(dots + 2, end, 0, 999999999, last) && *first <= *last;
+    return CommandLine_ParseWhole(text, dots, 0, 999999999, first) &&
+           CommandLine_ParseWhole(dots + 2, end, 0, 999999999, last) && *first <= *last;
 }
 
 // A finite number of degrees, parsed without the locale.
@@ -134,7 +122,7 @@ bool RenderFarm_ParseOption(int argc, const char* const* argv, int* i, TRenderFa
                             std::string* reason) {
     const char* arg = argv[*i];
     const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
-    const std::string given = value != nullptr ? ", not '" + std::string(value) + "'" : "";
+    const std::string given = CommandLine_NotValue(value);
     reason->clear();
     if (Is(arg, "--tile")) {
         if (value == nullptr || !ParseTile(value, &farm->TileIndex, &farm->TileCount))
@@ -163,7 +151,8 @@ bool RenderFarm_ParseOption(int argc, const char* const* argv, int* i, TRenderFa
     }
     if (Is(arg, "--merge")) {
         const size_t before = farm->Merge.size();
-        while (*i + 1 < argc && !IsOption(argv[*i + 1])) farm->Merge.push_back(argv[++*i]);
+        while (*i + 1 < argc && !CommandLine_IsOption(argv[*i + 1]))
+            farm->Merge.push_back(argv[++*i]);
         if (farm->Merge.size() == before) *reason = "--merge needs the tile files";
         return true;
     }
@@ -308,7 +297,7 @@ bool RenderFarm_Fingerprint(const TRenderToolOptions& options,
         hash.Add(std::string(arg));
         const bool objs = Is(arg, "--obj");
         if (!objs && !Is(arg, "--scene")) continue;
-        while (i + 1 < args.size() && !IsOption(args[i + 1].c_str())) {
+        while (i + 1 < args.size() && !CommandLine_IsOption(args[i + 1].c_str())) {
             const std::string& file = args[++i];
             if (!AddFile(hash, file)) {
                 *reason = "cannot read '" + file + "'";

@@ -4,7 +4,6 @@
 #include "app/render_tool_farm.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,8 +13,9 @@
 
 #include "app/render_tool_options.h"
 #include "app/render_tool_scene.h"
-#include "app/render_tool_testutil.h"
 #include "scene/scene3d.h"
+#include "testing/program_run.h"
+#include "testing/temp_folder.h"
 #include "viewport/c3dtm.h"
 #include "viewport/viewport3d.h"
 
@@ -23,6 +23,9 @@ namespace torvane::app::test {
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::ReadBytes;
+using program_run::RunProgram;
+using program_run::TRun;
 
 std::string Parse(std::vector<const char*> args, TRenderToolOptions* o) {
     args.insert(args.begin(), "torvane-render");
@@ -147,22 +150,19 @@ TEST(RenderFarm, TheTurntableTurnsTheCameraAboutTheScenesCentre) {
     EXPECT_FALSE(RenderFarm_TurnCamera(empty, 10.0));
 }
 
-class RenderFarmFingerprint : public ::testing::Test {
+class RenderFarmFingerprint : public temp_folder::TTempFolderTest {
 protected:
+    RenderFarmFingerprint() : TTempFolderTest("farm_print_") {}
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "farm_print_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::ofstream(Path("a.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        TTempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(PathOf("a.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
         fs::create_directories(folder_ / "elsewhere");
-        fs::copy_file(Path("a.obj"), Path("elsewhere/a.obj"));
+        fs::copy_file(PathOf("a.obj"), PathOf("elsewhere/a.obj"));
         RenderSettings_SetDefault(&settings_);
         settings_.Width = 64;
         settings_.Height = 32;
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
     TRenderFingerprint Of(std::vector<std::string> args, const _RENDER_SETTINGS_PARAM& settings,
                           uint32_t sky = 8, double turn = 0.0) {
         args.insert(args.begin(), "torvane-render");
@@ -176,18 +176,17 @@ protected:
         return f;
     }
 
-    fs::path folder_;
     _RENDER_SETTINGS_PARAM settings_;
 };
 
 TEST_F(RenderFarmFingerprint, CoversWhatDecidesThePixelsAndNothingElse) {
-    const std::vector<std::string> base = {"--obj", Path("a.obj"), "--width", "64",    "--height",
-                                           "32",    "--tile",      "0/4",     "--out", "p0.rfbt"};
+    const std::vector<std::string> base = {"--obj", PathOf("a.obj"), "--width", "64",    "--height",
+                                           "32",    "--tile",        "0/4",     "--out", "p0.rfbt"};
     const TRenderFingerprint f = Of(base, settings_);
     EXPECT_EQ(f.Description, "OBJ a.obj, 64 x 32, 1 x 1 samples, sky 8");
 
     // Another job of the same render, on another machine.
-    EXPECT_EQ(Of({"--threads", "7", "--obj", Path("elsewhere/a.obj"), "--width", "64", "--height",
+    EXPECT_EQ(Of({"--threads", "7", "--obj", PathOf("elsewhere/a.obj"), "--width", "64", "--height",
                   "32", "--tile", "3/4", "--out", "/other/p3.rfbt"},
                  settings_)
                   .Hash,
@@ -207,7 +206,7 @@ TEST_F(RenderFarmFingerprint, CoversWhatDecidesThePixelsAndNothingElse) {
     more.insert(more.end(), {"--samples", "1"});
     EXPECT_NE(Of(more, settings_).Hash, f.Hash); // an option given counts as given
     // The same path with other contents.
-    std::ofstream(Path("a.obj"), std::ios::app) << "v 0 0 1\n";
+    std::ofstream(PathOf("a.obj"), std::ios::app) << "v 0 0 1\n";
     EXPECT_NE(Of(base, settings_).Hash, f.Hash);
 
     // A file that cannot be read.
@@ -222,15 +221,9 @@ TEST_F(RenderFarmFingerprint, CoversWhatDecidesThePixelsAndNothingElse) {
 
 // ---- Whole farm runs of the tool ----
 
-class RenderFarmRun : public ::testing::Test {
+class RenderFarmRun : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "farm_run_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    RenderFarmRun() : TTempFolderTest("farm_run_") {}
 
     static TRun Tool(const std::vector<std::string>& args) {
         return RunProgram(TORVANE_RENDER_TOOL, args);
@@ -242,42 +235,41 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
-
-    fs::path folder_;
 };
 
 TEST_F(RenderFarmRun, FourTilesInFourProcessesMergeIntoTheWholeRender) {
-    const TRun whole = Tool(Demo({"--out", Path("whole.rfb"), "--png", Path("whole.png")}));
+    const TRun whole = Tool(Demo({"--out", PathOf("whole.rfb"), "--png", PathOf("whole.png")}));
     ASSERT_EQ(whole.Status, 0) << whole.Err;
 
     std::vector<std::future<TRun>> jobs;
     for (int i = 0; i < 4; ++i) {
         const std::vector<std::string> args = Demo({"--tile", std::to_string(i) + "/4", "--out",
-                                                    Path("part_" + std::to_string(i) + ".rfbt")});
+                                                    PathOf("part_" + std::to_string(i) + ".rfbt")});
         jobs.push_back(std::async(std::launch::async, [args] { return Tool(args); }));
     }
     for (auto& job : jobs) {
         const TRun run = job.get();
         ASSERT_EQ(run.Status, 0) << run.Err;
     }
-    const std::vector<std::string> parts = {Path("part_0.rfbt"), Path("part_1.rfbt"),
-                                            Path("part_2.rfbt"), Path("part_3.rfbt")};
+    const std::vector<std::string> parts = {PathOf("part_0.rfbt"), PathOf("part_1.rfbt"),
+                                            PathOf("part_2.rfbt"), PathOf("part_3.rfbt")};
     std::vector<std::string> merge = {"--merge"};
     merge.insert(merge.end(), {parts[3], parts[1], parts[0], parts[2]}); // any order
-    merge.insert(merge.end(), {"--out", Path("merged.rfb"), "--png", Path("merged.png")});
+    merge.insert(merge.end(), {"--out", PathOf("merged.rfb"), "--png", PathOf("merged.png")});
     const TRun merged = Tool(merge);
     ASSERT_EQ(merged.Status, 0) << merged.Err;
-    const std::vector<uint8_t> a = ReadBytes(Path("whole.rfb")), b = ReadBytes(Path("merged.rfb"));
+    const std::vector<uint8_t> a = ReadBytes(PathOf("whole.rfb")),
+                               b = ReadBytes(PathOf("merged.rfb"));
     ASSERT_EQ(a.size(), 8u + 16u * 320u * 256u);
     EXPECT_TRUE(a == b) << "the merged image differs from the whole render";
-    EXPECT_TRUE(ReadBytes(Path("whole.png")) == ReadBytes(Path("merged.png")));
+    EXPECT_TRUE(ReadBytes(PathOf("whole.png")) == ReadBytes(PathOf("merged.png")));
 
     // A tile of another scene: OBJ files at the same size and tiling.
     const TRun other =
         Tool({"--obj", TORVANE_TESTDATA_DIR "/teapot.obj", "--width", "320", "--height", "256",
-              "--threads", "2", "--tile", "2/4", "--out", Path("teapot_2.rfbt")});
+              "--threads", "2", "--tile", "2/4", "--out", PathOf("teapot_2.rfbt")});
     ASSERT_EQ(other.Status, 0) << other.Err;
-    fs::copy_file(parts[1], Path("copy_1.rfbt"));
+    fs::copy_file(parts[1], PathOf("copy_1.rfbt"));
     const struct {
         const char* What;
         std::vector<std::string> Parts;
@@ -287,25 +279,25 @@ TEST_F(RenderFarmRun, FourTilesInFourProcessesMergeIntoTheWholeRender) {
          {parts[0], parts[1], parts[3]},
          "torvane-render: tile 2/4 is missing (rows 124-187 not covered)"},
         {"a part of another scene",
-         {parts[0], parts[1], Path("teapot_2.rfbt"), parts[3]},
-         "torvane-render: '" + Path("teapot_2.rfbt") +
+         {parts[0], parts[1], PathOf("teapot_2.rfbt"), parts[3]},
+         "torvane-render: '" + PathOf("teapot_2.rfbt") +
              "' is from another scene or other settings (\"OBJ teapot.obj, 320 x 256, 1 x 1 "
              "samples, sky 8\", not \"demo scene, 320 x 256, 1 x 1 samples, sky 8\" like '" +
              parts[0] + "')"},
         {"a duplicated part",
-         {parts[0], parts[1], Path("copy_1.rfbt"), parts[2], parts[3]},
-         "torvane-render: tile 1/4 is given twice: '" + parts[1] + "' and '" + Path("copy_1.rfbt") +
-             "'"},
+         {parts[0], parts[1], PathOf("copy_1.rfbt"), parts[2], parts[3]},
+         "torvane-render: tile 1/4 is given twice: '" + parts[1] + "' and '" +
+             PathOf("copy_1.rfbt") + "'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--merge"};
         args.insert(args.end(), c.Parts.begin(), c.Parts.end());
-        args.insert(args.end(), {"--out", Path("bad.rfb"), "--png", Path("bad.png")});
+        args.insert(args.end(), {"--out", PathOf("bad.rfb"), "--png", PathOf("bad.png")});
         const TRun run = Tool(args);
         EXPECT_EQ(run.Status, 1) << c.What;
         EXPECT_EQ(run.Err, c.Says + "\n") << c.What;
-        EXPECT_FALSE(fs::exists(Path("bad.rfb"))) << c.What;
-        EXPECT_FALSE(fs::exists(Path("bad.png"))) << c.What;
+        EXPECT_FALSE(fs::exists(PathOf("bad.rfb"))) << c.What;
+        EXPECT_FALSE(fs::exists(PathOf("bad.png"))) << c.What;
     }
 }
 
@@ -314,13 +306,13 @@ TEST_F(RenderFarmRun, ACancelledTileIsNotWritten) {
     // a tile cut short would merge into an image with a hole.
     const TRun run = RunProgram(TORVANE_RENDER_TOOL,
                                 {"--demo", "--width", "1024", "--height", "1024", "--samples", "4",
-                                 "--sky", "256", "--tile", "1/2", "--out", Path("part_1.rfbt")},
+                                 "--sky", "256", "--tile", "1/2", "--out", PathOf("part_1.rfbt")},
                                 "blocks");
     EXPECT_EQ(run.Status, 130) << run.Err;
     EXPECT_NE(run.Err.find("torvane-render: cancelled; the tile was not written"),
               std::string::npos)
         << run.Err;
-    EXPECT_FALSE(fs::exists(Path("part_1.rfbt")));
+    EXPECT_FALSE(fs::exists(PathOf("part_1.rfbt")));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 0);
 }
 
@@ -334,34 +326,35 @@ TEST_F(RenderFarmRun, GnuParallelRunsTheTilesAsTheReadmeShows) {
     const std::vector<std::string> demo = Demo({});
     args.insert(args.end(), demo.begin(), demo.end());
     args.insert(args.end(),
-                {"--tile", "{}/4", "--out", Path("part_{}.rfbt"), ":::", "0", "1", "2", "3"});
+                {"--tile", "{}/4", "--out", PathOf("part_{}.rfbt"), ":::", "0", "1", "2", "3"});
     const TRun farm = RunProgram("parallel", args);
     ASSERT_EQ(farm.Status, 0) << farm.Err;
     const TRun merged =
-        Tool({"--merge", Path("part_0.rfbt"), Path("part_1.rfbt"), Path("part_2.rfbt"),
-              Path("part_3.rfbt"), "--out", Path("merged.rfb")});
+        Tool({"--merge", PathOf("part_0.rfbt"), PathOf("part_1.rfbt"), PathOf("part_2.rfbt"),
+              PathOf("part_3.rfbt"), "--out", PathOf("merged.rfb")});
     ASSERT_EQ(merged.Status, 0) << merged.Err;
-    ASSERT_EQ(Tool(Demo({"--out", Path("whole.rfb")})).Status, 0);
-    EXPECT_TRUE(ReadBytes(Path("whole.rfb")) == ReadBytes(Path("merged.rfb")));
+    ASSERT_EQ(Tool(Demo({"--out", PathOf("whole.rfb")})).Status, 0);
+    EXPECT_TRUE(ReadBytes(PathOf("whole.rfb")) == ReadBytes(PathOf("merged.rfb")));
 }
 
 TEST_F(RenderFarmRun, AFrameAloneEqualsTheSameFrameOfARun) {
     const TRun run =
         Tool({"--demo", "--width", "96", "--height", "48", "--frames", "0..2", "--turntable", "40",
-              "--out", Path("spin.rfb"), "--png", Path("spin.png")});
+              "--out", PathOf("spin.rfb"), "--png", PathOf("spin.png")});
     ASSERT_EQ(run.Status, 0) << run.Err;
     for (const char* name : {"spin_0000.rfb", "spin_0001.rfb", "spin_0002.rfb", "spin_0000.png",
                              "spin_0001.png", "spin_0002.png"})
-        EXPECT_TRUE(fs::exists(Path(name))) << name;
+        EXPECT_TRUE(fs::exists(PathOf(name))) << name;
     const TRun alone = Tool({"--demo", "--width", "96", "--height", "48", "--frames", "2..2",
-                             "--turntable", "40", "--out", Path("one.rfb")});
+                             "--turntable", "40", "--out", PathOf("one.rfb")});
     ASSERT_EQ(alone.Status, 0) << alone.Err;
-    EXPECT_TRUE(ReadBytes(Path("spin_0002.rfb")) == ReadBytes(Path("one_0002.rfb")));
+    EXPECT_TRUE(ReadBytes(PathOf("spin_0002.rfb")) == ReadBytes(PathOf("one_0002.rfb")));
     // Frame 0 is the unturned camera; a turned frame shows another view.
     ASSERT_EQ(
-        Tool({"--demo", "--width", "96", "--height", "48", "--out", Path("still.rfb")}).Status, 0);
-    EXPECT_TRUE(ReadBytes(Path("spin_0000.rfb")) == ReadBytes(Path("still.rfb")));
-    EXPECT_FALSE(ReadBytes(Path("spin_0001.rfb")) == ReadBytes(Path("still.rfb")));
+        Tool({"--demo", "--width", "96", "--height", "48", "--out", PathOf("still.rfb")}).Status,
+        0);
+    EXPECT_TRUE(ReadBytes(PathOf("spin_0000.rfb")) == ReadBytes(PathOf("still.rfb")));
+    EXPECT_FALSE(ReadBytes(PathOf("spin_0001.rfb")) == ReadBytes(PathOf("still.rfb")));
 }
 
 } // namespace

@@ -1,26 +1,9 @@
 #include "app/render_tool_options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
-namespace {
-
-// The value of a numeric option within [lo, hi], parsed without the locale.
-bool ParseNumber(const char* text, uint32_t lo, uint32_t hi, uint32_t* out) {
-    const char* end = text + std::strlen(text);
-    uint32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(text, end, v);
-    if (ec != std::errc() || ptr != end || ptr == text || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
-bool IsOption(const char* arg) {
-    return std::strncmp(arg, "--", 2) == 0;
-}
-
-} // namespace
+#include "app/command_line.h"
 
 const char* RenderTool_Usage() {
     return "usage: torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--up y|z]\n"
@@ -73,15 +56,14 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
         }
         if (std::strcmp(arg, "--obj") == 0) {
             const size_t before = o.Objs.size();
-            while (i + 1 < argc && !IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
+            while (i + 1 < argc && !CommandLine_IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
             if (o.Objs.size() == before) return "--obj needs at least one file";
             continue;
         }
         if (std::strcmp(arg, "--up") == 0) {
             const char* axis = hasValue ? argv[i + 1] : "";
             if (std::strcmp(axis, "y") != 0 && std::strcmp(axis, "z") != 0)
-                return "--up needs y or z" +
-                       (hasValue ? ", not '" + std::string(axis) + "'" : std::string());
+                return "--up needs y or z" + CommandLine_NotValue(hasValue ? axis : nullptr);
             o.ObjYUp = axis[0] == 'y';
             ++i;
             continue;
@@ -97,7 +79,8 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
         for (const auto& f : files)
             if (std::strcmp(arg, f.Name) == 0) file = f.Value;
         if (file != nullptr) {
-            if (!hasValue || IsOption(argv[i + 1])) return std::string(arg) + " needs a file name";
+            if (!hasValue || CommandLine_IsOption(argv[i + 1]))
+                return std::string(arg) + " needs a file name";
             *file = argv[++i];
             continue;
         }
@@ -110,10 +93,10 @@ std::string RenderTool_ParseOptions(int argc, const char* const* argv,
         for (const TNumber& n : numbers)
             if (std::strcmp(arg, n.Name) == 0) number = &n;
         if (number == nullptr) return "unknown option '" + std::string(arg) + "'";
-        if (!hasValue || !ParseNumber(argv[i + 1], number->Lo, number->Hi, number->Value))
-            return std::string(number->Name) + " needs a number from " +
-                   std::to_string(number->Lo) + " to " + std::to_string(number->Hi) +
-                   (hasValue ? ", not '" + std::string(argv[i + 1]) + "'" : std::string());
+        if (!hasValue ||
+            !CommandLine_ParseNumber(argv[i + 1], number->Lo, number->Hi, number->Value))
+            return CommandLine_NumberReason(number->Name, number->Lo, number->Hi,
+                                            hasValue ? argv[i + 1] : nullptr);
         if (number->Given != nullptr) *number->Given = true;
         ++i;
     }

@@ -1,93 +1,31 @@
 // torvane-render run as users run it: a child process with arguments, its
 // exit status, its standard output and error, and the files it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/program_run.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Status = -1; // exit status, or 128 + signal
-    std::string Out, Err;
-};
-
-// Reads what is left on fd into text.
-void Drain(int fd, std::string& text) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-}
+using program_run::ReadBytes;
+using program_run::ReportLines;
+using program_run::RunProgram;
+using program_run::TRun;
 
 // Runs the tool (or the copy of it at exe) with args. When interruptAfter is
 // given, sends SIGINT once standard error has shown that text.
 TRun RunTool(const std::vector<std::string>& args, const char* interruptAfter = nullptr,
              const char* exe = TORVANE_RENDER_TOOL) {
-    int out[2], err[2];
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        close(out[0]);
-        close(err[0]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    TRun run;
-    if (interruptAfter != nullptr) {
-        char buf[256];
-        ssize_t n;
-        while (run.Err.find(interruptAfter) == std::string::npos &&
-               (n = read(err[0], buf, sizeof buf)) > 0)
-            run.Err.append(buf, static_cast<size_t>(n));
-        kill(pid, SIGINT);
-    }
-    Drain(err[0], run.Err);
-    Drain(out[0], run.Out);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
-
-// The "name: value" lines of the tool's report.
-std::map<std::string, std::string> Report(const std::string& out) {
-    std::map<std::string, std::string> r;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return r;
-}
-
-std::vector<uint8_t> Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    return RunProgram(exe, args, interruptAfter);
 }
 
 // A pixel of an RFB file's bytes.
@@ -102,26 +40,17 @@ TPixel At(const std::vector<uint8_t>& rfb, uint32_t x, uint32_t y) {
     return p;
 }
 
-class TorvaneRender : public testing::Test {
+class TorvaneRender : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("torvane_render_" + std::to_string(getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string File(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    TorvaneRender() : TTempFolderTest("torvane_render_") {}
 };
 
 TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     const TRun run =
         RunTool({"--demo", "--width", "128", "--height", "64", "--samples", "2", "--threads", "2",
-                 "--out", File("demo.rfb"), "--png", File("demo.png")});
+                 "--out", PathOf("demo.rfb"), "--png", PathOf("demo.png")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = Report(run.Out);
+    const auto report = ReportLines(run.Out);
     for (const char* name :
          {"width", "height", "samples", "threads", "triangles", "scene_s", "render_s", "total_s"})
         EXPECT_EQ(report.count(name), 1u) << name;
@@ -132,7 +61,7 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     EXPECT_GT(std::stoul(report.at("triangles")), 1000u);
     EXPECT_NE(run.Err.find("100.0%"), std::string::npos);
 
-    const std::vector<uint8_t> rfb = Read(dir_ / "demo.rfb");
+    const std::vector<uint8_t> rfb = ReadBytes(folder_ / "demo.rfb");
     ASSERT_EQ(rfb.size(), 8u + 16u * 128u * 64u);
     // The top-left corner sees the environment (colour times intensity,
     // alpha 0); the middle of the image sees the scene (alpha 1).
@@ -141,22 +70,23 @@ TEST_F(TorvaneRender, RendersTheDemoSceneAndReports) {
     EXPECT_FLOAT_EQ(sky.b, 0.85f);
     EXPECT_EQ(sky.a, 0.0f);
     EXPECT_FLOAT_EQ(At(rfb, 64, 40).a, 1.0f);
-    const std::vector<uint8_t> png = Read(dir_ / "demo.png");
+    const std::vector<uint8_t> png = ReadBytes(folder_ / "demo.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::memcmp(png.data(), "\x89PNG", 4), 0);
     // Nothing but the two files is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 TEST_F(TorvaneRender, OneAndManyThreadsRenderTheSameImage) {
     const std::vector<std::string> common = {"--demo",    "--width", "96",    "--height", "48",
                                              "--samples", "2",       "--sky", "16"};
     std::vector<std::string> one = common, many = common;
-    one.insert(one.end(), {"--threads", "1", "--out", File("one.rfb")});
-    many.insert(many.end(), {"--threads", "6", "--out", File("many.rfb")});
+    one.insert(one.end(), {"--threads", "1", "--out", PathOf("one.rfb")});
+    many.insert(many.end(), {"--threads", "6", "--out", PathOf("many.rfb")});
     ASSERT_EQ(RunTool(one).Status, 0);
     ASSERT_EQ(RunTool(many).Status, 0);
-    const std::vector<uint8_t> a = Read(dir_ / "one.rfb"), b = Read(dir_ / "many.rfb");
+    const std::vector<uint8_t> a = ReadBytes(folder_ / "one.rfb"),
+                               b = ReadBytes(folder_ / "many.rfb");
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 8; i < a.size(); i += 16) {
         const size_t pixel = (i - 8) / 16;
@@ -166,10 +96,10 @@ TEST_F(TorvaneRender, OneAndManyThreadsRenderTheSameImage) {
 
 TEST_F(TorvaneRender, RendersAnObjFile) {
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--width", "64",
-                              "--height", "32", "--sky", "4", "--out", File("bunny.rfb")});
+                              "--height", "32", "--sky", "4", "--out", PathOf("bunny.rfb")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
-    EXPECT_EQ(fs::file_size(dir_ / "bunny.rfb"), 8u + 16u * 64u * 32u);
+    EXPECT_EQ(ReportLines(run.Out).at("triangles"), "4968");
+    EXPECT_EQ(fs::file_size(folder_ / "bunny.rfb"), 8u + 16u * 64u * 32u);
 }
 
 // A saved scene renders exactly like the scene it was saved from: the demo
@@ -180,46 +110,47 @@ TEST_F(TorvaneRender, ASavedSceneRendersTheSameImage) {
                                            "32",     "--samples", "2",  "--sky",
                                            "12",     "--threads", "1"};
     std::vector<std::string> save = demo, direct = demo;
-    save.insert(save.end(), {"--save-scene", File("d.tvs")});
-    direct.insert(direct.end(), {"--out", File("demo.rfb")});
+    save.insert(save.end(), {"--save-scene", PathOf("d.tvs")});
+    direct.insert(direct.end(), {"--out", PathOf("demo.rfb")});
     const TRun saved = RunTool(save);
     ASSERT_EQ(saved.Status, 0) << saved.Err;
     EXPECT_TRUE(saved.Out.empty()); // nothing rendered
     ASSERT_EQ(RunTool(direct).Status, 0);
     const TRun fromFile =
-        RunTool({"--scene", File("d.tvs"), "--threads", "1", "--out", File("scene.rfb")});
+        RunTool({"--scene", PathOf("d.tvs"), "--threads", "1", "--out", PathOf("scene.rfb")});
     ASSERT_EQ(fromFile.Status, 0) << fromFile.Err;
-    EXPECT_EQ(Report(fromFile.Out).at("width"), "64");
-    EXPECT_EQ(Report(fromFile.Out).at("samples"), "2");
-    const std::vector<uint8_t> a = Read(dir_ / "demo.rfb"), b = Read(dir_ / "scene.rfb");
+    EXPECT_EQ(ReportLines(fromFile.Out).at("width"), "64");
+    EXPECT_EQ(ReportLines(fromFile.Out).at("samples"), "2");
+    const std::vector<uint8_t> a = ReadBytes(folder_ / "demo.rfb"),
+                               b = ReadBytes(folder_ / "scene.rfb");
     ASSERT_EQ(a.size(), 8u + 64u * 32u * 16u);
     EXPECT_TRUE(a == b) << "the render from the scene file differs";
 
     // Options given on the command line override the file's settings; a
     // scene read and saved again renders the same.
     const TRun resaved =
-        RunTool({"--scene", File("d.tvs"), "--width", "40", "--samples", "1", "--threads", "1",
-                 "--out", File("small.rfb"), "--save-scene", File("again.tvs")});
+        RunTool({"--scene", PathOf("d.tvs"), "--width", "40", "--samples", "1", "--threads", "1",
+                 "--out", PathOf("small.rfb"), "--save-scene", PathOf("again.tvs")});
     ASSERT_EQ(resaved.Status, 0) << resaved.Err;
-    EXPECT_EQ(Report(resaved.Out).at("width"), "40");
-    EXPECT_EQ(Report(resaved.Out).at("height"), "32");
-    EXPECT_EQ(Report(resaved.Out).at("samples"), "1");
-    EXPECT_EQ(fs::file_size(dir_ / "small.rfb"), 8u + 40u * 32u * 16u);
+    EXPECT_EQ(ReportLines(resaved.Out).at("width"), "40");
+    EXPECT_EQ(ReportLines(resaved.Out).at("height"), "32");
+    EXPECT_EQ(ReportLines(resaved.Out).at("samples"), "1");
+    EXPECT_EQ(fs::file_size(folder_ / "small.rfb"), 8u + 40u * 32u * 16u);
     const TRun again =
-        RunTool({"--scene", File("again.tvs"), "--threads", "1", "--out", File("again.rfb")});
+        RunTool({"--scene", PathOf("again.tvs"), "--threads", "1", "--out", PathOf("again.rfb")});
     ASSERT_EQ(again.Status, 0) << again.Err;
-    EXPECT_TRUE(Read(dir_ / "small.rfb") == Read(dir_ / "again.rfb"));
+    EXPECT_TRUE(ReadBytes(folder_ / "small.rfb") == ReadBytes(folder_ / "again.rfb"));
 }
 
 TEST_F(TorvaneRender, ABrokenSceneFileIsRefusedWithItsReason) {
-    { std::ofstream(File("broken.tvs")) << "not a zip"; }
-    const TRun run = RunTool({"--scene", File("broken.tvs"), "--out", File("x.rfb")});
+    { std::ofstream(PathOf("broken.tvs")) << "not a zip"; }
+    const TRun run = RunTool({"--scene", PathOf("broken.tvs"), "--out", PathOf("x.rfb")});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "torvane-render: '" + File("broken.tvs") + "': not a zip archive\n");
-    EXPECT_FALSE(fs::exists(dir_ / "x.rfb"));
-    const TRun missing = RunTool({"--scene", File("none.tvs"), "--out", File("x.rfb")});
+    EXPECT_EQ(run.Err, "torvane-render: '" + PathOf("broken.tvs") + "': not a zip archive\n");
+    EXPECT_FALSE(fs::exists(folder_ / "x.rfb"));
+    const TRun missing = RunTool({"--scene", PathOf("none.tvs"), "--out", PathOf("x.rfb")});
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "torvane-render: cannot open '" + File("none.tvs") +
+    EXPECT_EQ(missing.Err, "torvane-render: cannot open '" + PathOf("none.tvs") +
                                "': No such file or directory\n");
 }
 
@@ -250,25 +181,25 @@ TEST_F(TorvaneRender, FailuresGiveAOneLineReasonAndANonZeroStatus) {
 }
 
 TEST_F(TorvaneRender, OutputsAreCheckedBeforeRendering) {
-    std::ofstream(File("plain_file")) << "x";
-    fs::create_directories(dir_ / "folder.rfb");
-    const std::string missing = File("missing_folder/x.rfb");
-    const std::string underFile = File("plain_file/x.rfb");
-    const std::string folder = File("folder.rfb");
+    std::ofstream(PathOf("plain_file")) << "x";
+    fs::create_directories(folder_ / "folder.rfb");
+    const std::string missing = PathOf("missing_folder/x.rfb");
+    const std::string underFile = PathOf("plain_file/x.rfb");
+    const std::string folder = PathOf("folder.rfb");
     const struct {
         std::vector<std::string> outputs; // --out, and --png when given
         std::string reason;
     } cases[] = {
         {{missing},
-         "cannot write '" + missing + "': the folder '" + File("missing_folder") +
+         "cannot write '" + missing + "': the folder '" + PathOf("missing_folder") +
              "' does not exist"},
         {{underFile},
-         "cannot write '" + underFile + "': '" + File("plain_file") + "' is not a folder"},
+         "cannot write '" + underFile + "': '" + PathOf("plain_file") + "' is not a folder"},
         {{folder}, "cannot write '" + folder + "': it is a folder"},
         // Even root cannot make a file in /proc.
         {{"/proc/x.rfb"}, "cannot write '/proc/x.rfb': the folder '/proc' takes no new file ("},
-        {{File("good.rfb"), missing},
-         "cannot write '" + missing + "': the folder '" + File("missing_folder") +
+        {{PathOf("good.rfb"), missing},
+         "cannot write '" + missing + "': the folder '" + PathOf("missing_folder") +
              "' does not exist"},
     };
     for (const auto& c : cases) {
@@ -283,22 +214,22 @@ TEST_F(TorvaneRender, OutputsAreCheckedBeforeRendering) {
         EXPECT_TRUE(run.Out.empty());
     }
     // The checks leave nothing behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 TEST_F(TorvaneRender, ItsMessagesStartOnALineOfTheirOwn) {
     // The memory stream's texts end without a line end.
-    std::ofstream(File("empty.obj")).close();
+    std::ofstream(PathOf("empty.obj")).close();
     const struct {
         std::string obj, err;
     } cases[] = {
         {"/nonexistent/mesh.obj",
          "File error!\ntorvane-render: cannot read an OBJ mesh from '/nonexistent/mesh.obj'\n"},
-        {File("empty.obj"), "Memory error!\ntorvane-render: cannot read an OBJ mesh from '" +
-                                File("empty.obj") + "'\n"},
+        {PathOf("empty.obj"), "Memory error!\ntorvane-render: cannot read an OBJ mesh from '" +
+                                  PathOf("empty.obj") + "'\n"},
     };
     for (const auto& c : cases) {
-        const TRun run = RunTool({"--obj", c.obj, "--out", File("x.rfb")});
+        const TRun run = RunTool({"--obj", c.obj, "--out", PathOf("x.rfb")});
         EXPECT_EQ(run.Status, 1);
         EXPECT_EQ(run.Err, c.err);
     }
@@ -306,7 +237,7 @@ TEST_F(TorvaneRender, ItsMessagesStartOnALineOfTheirOwn) {
 
 TEST_F(TorvaneRender, SaysOnceWhenTheEnvironmentPicturesAreMissing) {
     // A copy of the tool without the Textures folder beside it.
-    const fs::path lone = dir_ / "lone" / "torvane-render";
+    const fs::path lone = folder_ / "lone" / "torvane-render";
     fs::create_directories(lone.parent_path());
     fs::copy_file(TORVANE_RENDER_TOOL, lone);
     const std::string warning = "torvane-render: warning: no environment pictures "
@@ -323,9 +254,9 @@ TEST_F(TorvaneRender, SaysOnceWhenTheEnvironmentPicturesAreMissing) {
         {TORVANE_RENDER_TOOL, "8", 0},
     };
     for (const auto& c : cases) {
-        const TRun run = RunTool(
-            {"--demo", "--width", "32", "--height", "16", "--sky", c.sky, "--out", File("env.rfb")},
-            nullptr, c.exe);
+        const TRun run = RunTool({"--demo", "--width", "32", "--height", "16", "--sky", c.sky,
+                                  "--out", PathOf("env.rfb")},
+                                 nullptr, c.exe);
         ASSERT_EQ(run.Status, 0) << run.Err;
         size_t found = 0;
         for (size_t at = run.Err.find("environment pictures"); at != std::string::npos;
@@ -340,15 +271,16 @@ TEST_F(TorvaneRender, SaysOnceWhenTheEnvironmentPicturesAreMissing) {
 
 TEST_F(TorvaneRender, CtrlCCancelsAndStillWritesWhatWasRendered) {
     // Big enough to be still running when the first progress line appears.
-    const TRun run = RunTool({"--demo", "--width", "1024", "--height", "1024", "--samples", "4",
-                              "--sky", "256", "--out", File("cut.rfb"), "--png", File("cut.png")},
-                             "blocks");
+    const TRun run =
+        RunTool({"--demo", "--width", "1024", "--height", "1024", "--samples", "4", "--sky", "256",
+                 "--out", PathOf("cut.rfb"), "--png", PathOf("cut.png")},
+                "blocks");
     EXPECT_EQ(run.Status, 130) << run.Err;
     EXPECT_NE(run.Err.find("torvane-render: cancelled; wrote what was rendered"), std::string::npos)
         << run.Err;
-    EXPECT_EQ(fs::file_size(dir_ / "cut.rfb"), 8u + 16u * 1024u * 1024u);
-    EXPECT_TRUE(fs::exists(dir_ / "cut.png"));
-    EXPECT_EQ(Report(run.Out).at("width"), "1024");
+    EXPECT_EQ(fs::file_size(folder_ / "cut.rfb"), 8u + 16u * 1024u * 1024u);
+    EXPECT_TRUE(fs::exists(folder_ / "cut.png"));
+    EXPECT_EQ(ReportLines(run.Out).at("width"), "1024");
 }
 
 // Renders give the same numbers everywhere: the demo scene at 64 x 32, one
@@ -366,9 +298,9 @@ uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
 
 TEST_F(GoldenRender, DemoSceneKeepsItsNumbers) {
     const TRun run = RunTool({"--demo", "--width", "64", "--height", "32", "--samples", "1",
-                              "--threads", "1", "--out", File("golden.rfb")});
+                              "--threads", "1", "--out", PathOf("golden.rfb")});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const std::vector<uint8_t> rfb = Read(File("golden.rfb"));
+    const std::vector<uint8_t> rfb = ReadBytes(PathOf("golden.rfb"));
     ASSERT_EQ(rfb.size(), 8u + 64u * 32u * 16u);
     EXPECT_EQ(Fnv1a64(rfb), 0x05169180793461bcull) << std::hex << "hash 0x" << Fnv1a64(rfb);
 }

@@ -15,8 +15,8 @@
 #include "document/object_factory.h"
 #include "document/scene_document.h"
 #include "document/scene_file.h"
-#include "document/utf8_internal.h"
 #include "document/zip_archive_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
 #include "scene/geom_circle.h"
@@ -27,13 +27,13 @@
 #include "scene/geom_sphere.h"
 #include "scene/geom_torus.h"
 #include "scene/light_plane.h"
+#include "testing/handle_ptr.h"
 
 namespace torvane::document::test {
 
-struct TMeshFree {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
-using TMeshPtr = std::unique_ptr<HZK_MESH__, TMeshFree>;
+using foundation::Utf16ToUtf8;
+
+using handle_ptr::TMeshPtr;
 
 // A mesh of 2 faces with every fixed channel, maps 0 and 5 and face IDs, all
 // values distinct so a swapped channel or face shows.

@@ -2,7 +2,6 @@
 // triangles at the same world positions; glTF imports, and hostile glTF
 // files refused.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,6 +15,8 @@
 #include "document/exchange.h"
 #include "document/world_mesh_internal.h"
 #include "io/obj_reader.h"
+#include "testing/alloc_limit.h"
+#include "testing/temp_folder.h"
 
 namespace torvane::document::test {
 namespace {
@@ -56,25 +57,24 @@ void ExpectSameCorners(const std::vector<_ZK_VEC3D_F32>& a, const std::vector<_Z
     }
 }
 
-class Exchange : public ::testing::Test {
+class Exchange : public temp_folder::TTempFolderTest {
 protected:
+    Exchange() : TTempFolderTest("torvane_exchange_") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("torvane_exchange_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        TTempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         BuildEveryClassScene(doc_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path dir_;
     TSceneDocument doc_;
 };
 
 TEST_F(Exchange, ObjReadsBackWithTheSameTrianglesAndPositions) {
-    ASSERT_TRUE(Export_SceneObj(doc_.Scene(), dir_ / "scene.obj").Ok());
-    const std::string obj = Read(dir_ / "scene.obj");
+    ASSERT_TRUE(Export_SceneObj(doc_.Scene(), folder_ / "scene.obj").Ok());
+    const std::string obj = Read(folder_ / "scene.obj");
     HZK_MESH__* mesh = nullptr;
     ASSERT_EQ(Create_ZKMesh_From_OBJ3D_A(obj.c_str(), &mesh), 0);
     TMeshPtr owned(mesh);
@@ -83,13 +83,13 @@ TEST_F(Exchange, ObjReadsBackWithTheSameTrianglesAndPositions) {
     ExpectSameCorners(expected, MeshCorners(mesh), 1e-6f);
 
     // The materials and the pictures they use sit beside it.
-    const std::string mtl = Read(dir_ / "scene.mtl");
+    const std::string mtl = Read(folder_ / "scene.mtl");
     EXPECT_NE(obj.find("mtllib scene.mtl\n"), std::string::npos);
     EXPECT_NE(obj.find("usemtl material_4\n"), std::string::npos);
     EXPECT_NE(mtl.find("newmtl material_1\nKd 0.1 0.5 0.8"), std::string::npos) << mtl;
     EXPECT_NE(mtl.find("map_Kd scene_0.png"), std::string::npos);
     EXPECT_NE(mtl.find("map_Bump scene_1.png"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir_ / "scene_0.png"));
+    EXPECT_TRUE(fs::exists(folder_ / "scene_0.png"));
     // Names stay one word: a name with a line break cannot add statements.
     EXPECT_EQ(obj.find("🙂\n"), std::string::npos);
     EXPECT_NE(obj.find("o شیء_0_🙂_0\n"), std::string::npos);
@@ -97,8 +97,8 @@ TEST_F(Exchange, ObjReadsBackWithTheSameTrianglesAndPositions) {
     // Turned to y up for other programs.
     TObjExportOptions yUp;
     yUp.YUp = true;
-    ASSERT_TRUE(Export_SceneObj(doc_.Scene(), dir_ / "y.obj", yUp).Ok());
-    const std::string objY = Read(dir_ / "y.obj");
+    ASSERT_TRUE(Export_SceneObj(doc_.Scene(), folder_ / "y.obj", yUp).Ok());
+    const std::string objY = Read(folder_ / "y.obj");
     ASSERT_EQ(Create_ZKMesh_From_OBJ3D_A(objY.c_str(), &mesh), 0);
     TMeshPtr ownedY(mesh);
     std::vector<_ZK_VEC3D_F32> turned = expected;
@@ -144,8 +144,8 @@ TEST_F(Exchange, GlbReadsBackThroughTinygltfWithTheSamePositions) {
     EXPECT_EQ(model.images[0].mimeType, "image/png");
 
     // Written to a file, and imported again.
-    ASSERT_TRUE(Export_SceneGlb(doc_.Scene(), dir_ / "scene.glb").Ok());
-    TGltfImportResult imported = Import_Gltf(dir_ / "scene.glb");
+    ASSERT_TRUE(Export_SceneGlb(doc_.Scene(), folder_ / "scene.glb").Ok());
+    TGltfImportResult imported = Import_Gltf(folder_ / "scene.glb");
     ASSERT_TRUE(imported.Ok()) << imported.Message;
     TScene3D back;
     EXPECT_EQ(Import_AddToScene(back, imported), 9u); // the geometry objects with a mesh
@@ -227,31 +227,61 @@ TEST_F(Exchange, GltfImportPlacesMeshesInZUpWorldSpace) {
     EXPECT_FLOAT_EQ(m.Norm[0].y, -1.0f);
 
     // An external buffer in the file's own folder.
-    fs::create_directories(dir_ / "data");
+    fs::create_directories(folder_ / "data");
     const std::vector<uint8_t> buf = SquareBuffer();
-    std::ofstream(dir_ / "data" / "square.bin", std::ios::binary)
+    std::ofstream(folder_ / "data" / "square.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(buf.data()), std::streamsize(buf.size()));
-    std::ofstream(dir_ / "square.gltf") << SquareGltf("data/square.bin").dump();
-    const TGltfImportResult file = Import_Gltf(dir_ / "square.gltf");
+    std::ofstream(folder_ / "square.gltf") << SquareGltf("data/square.bin").dump();
+    const TGltfImportResult file = Import_Gltf(folder_ / "square.gltf");
     EXPECT_TRUE(file.Ok()) << file.Message;
 }
 
 TEST_F(Exchange, GltfFilesMayNotReachOutsideTheirFolder) {
-    fs::create_directories(dir_ / "inner");
+    fs::create_directories(folder_ / "inner");
     const std::vector<uint8_t> buf = SquareBuffer();
-    std::ofstream(dir_ / "secret.bin", std::ios::binary)
+    std::ofstream(folder_ / "secret.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(buf.data()), std::streamsize(buf.size()));
-    for (const std::string& uri : {std::string("../secret.bin"), std::string("%2E%2E/secret.bin"),
-                                   (dir_ / "secret.bin").string(), std::string("./../secret.bin"),
-                                   std::string("sub/../../secret.bin")}) {
-        std::ofstream(dir_ / "inner" / "a.gltf") << SquareGltf(uri).dump();
-        const TGltfImportResult r = Import_Gltf(dir_ / "inner" / "a.gltf");
+    for (const std::string& uri :
+         {std::string("../secret.bin"), std::string("%2E%2E/secret.bin"),
+          (folder_ / "secret.bin").string(), std::string("./../secret.bin"),
+          std::string("sub/../../secret.bin")}) {
+        std::ofstream(folder_ / "inner" / "a.gltf") << SquareGltf(uri).dump();
+        const TGltfImportResult r = Import_Gltf(folder_ / "inner" / "a.gltf");
         EXPECT_FALSE(r.Ok()) << uri;
         EXPECT_TRUE(r.Meshes.empty());
     }
     // In memory there is no folder: only data URIs.
     const TGltfImportResult mem = ImportText(SquareGltf("square.bin"));
     EXPECT_FALSE(mem.Ok());
+}
+
+// A file the import cannot take whole, over its limit or larger than the
+// memory left, is a status and a reason, never an exception.
+TEST_F(Exchange, GltfFilesTooLargeToTakeAreRefusedWithAReason) {
+    const fs::path big = folder_ / "big.glb";
+    std::ofstream(big).put('g');
+    fs::resize_file(big, uintmax_t(1) << 30); // sparse: takes no room on disk
+    TGltfImportLimits small;
+    small.MaxFileBytes = 1000;
+    const TGltfImportResult over = Import_Gltf(big, small);
+    EXPECT_EQ(over.Status, DOC_E_TOO_LARGE);
+    EXPECT_EQ(over.Message, "cannot open '" + big.string() +
+                                "': 1073741824 bytes is more than the 1000 this reader accepts");
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process when operator new finds no memory";
+#endif
+    TGltfImportResult r;
+    bool capped;
+    {
+        alloc_limit::Scope limit(size_t(64) << 20);
+        capped = limit.Active();
+        r = Import_Gltf(big);
+    }
+    if (!capped) GTEST_SKIP() << "cannot cap the address space here";
+    EXPECT_EQ(r.Status, DOC_E_MEMORY);
+    EXPECT_EQ(r.Message, "cannot open '" + big.string() + "': out of memory");
+    EXPECT_TRUE(r.Meshes.empty());
 }
 
 TEST_F(Exchange, HostileGltfFilesAreRefusedWithWhatAndWhere) {

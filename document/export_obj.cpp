@@ -6,9 +6,11 @@
 #include "document/exchange.h"
 #include "document/file_replace_internal.h"
 #include "document/picture_blob_internal.h"
-#include "document/utf8_internal.h"
 #include "document/world_mesh_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
+
+using torvane::foundation::Utf16ToUtf8;
 
 using namespace torvane::document;
 

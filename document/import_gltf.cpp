@@ -1,26 +1,28 @@
 // The glTF 2.0 import (tinygltf reads the container; every accessor, index
 // and node is checked here).
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <tiny_gltf.h>
 
 #include "document/exchange.h"
-#include "document/utf8_internal.h"
+#include "document/file_read_internal.h"
+#include "document/json_depth_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
+
+using torvane::document::JsonDepth;
+using torvane::document::kMaxJsonDepth;
+using torvane::document::ReadWholeFile;
+using torvane::document::TFileBytes;
+using torvane::foundation::Utf8ToUtf16;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Deeper nesting than this is refused before tinygltf parses the text.
-constexpr int kMaxJsonDepth = 64;
 
 struct TImportError {
     int32_t Status;
@@ -30,29 +32,6 @@ struct TImportError {
 [[noreturn]] void Fail(const std::string& where, const std::string& what,
                        int32_t status = DOC_E_FORMAT) {
     throw TImportError{status, where.empty() ? what : where + ": " + what};
-}
-
-int JsonDepth(const unsigned char* text, size_t size) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 uint32_t Le32(const unsigned char* p) {
@@ -103,24 +82,13 @@ bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::stri
         if (err) *err += "'" + path + "' is outside the file's folder\n";
         return false;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) > rules->MaxBytes) {
-        if (fd >= 0) close(fd);
+    TFileBytes file = ReadWholeFile(path, rules->MaxBytes);
+    if (file.Status == DOC_E_MEMORY) throw std::bad_alloc(); // the import's own failure
+    if (file.Status != DOC_OK) {
         if (err) *err += "'" + path + "' cannot be read\n";
         return false;
     }
-    out->resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out->size()) {
-        const ssize_t n = read(fd, out->data() + got, out->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    out->resize(got);
+    *out = std::move(file.Bytes);
     return true;
 }
 
@@ -496,7 +464,7 @@ private:
         if (rc == 0) rc = object->SetMesh(raw);
         if (rc != 0) Fail(where, "out of memory", DOC_E_MEMORY);
         std::u16string name16;
-        if (torvane::document::Utf8ToUtf16(name, &name16)) object->SetName(name16.c_str());
+        if (Utf8ToUtf16(name, &name16)) object->SetName(name16.c_str());
 
         TImportedMesh imported{std::move(object), {0.7f, 0.7f, 0.7f, 1.0f}};
         if (prim.material >= 0 && size_t(prim.material) < model_.materials.size()) {
@@ -607,39 +575,17 @@ TGltfImportResult Import_GltfMemory(const void* data, size_t size,
 
 TGltfImportResult Import_Gltf(const fs::path& path, const TGltfImportLimits& limits) {
     TGltfImportResult result;
-    auto fail = [&](int32_t status, const std::string& why) {
-        result.Status = status;
-        result.Message = "cannot open '" + path.string() + "': " + why;
-        return std::move(result);
-    };
     // The file itself is the one the user chose; only what it names is
     // held to its folder.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(DOC_E_READ, std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(DOC_E_READ, "not a regular file");
+    const TFileBytes file = ReadWholeFile(path, limits.MaxFileBytes);
+    if (file.Status != DOC_OK) {
+        result.Status = file.Status;
+        result.Message = "cannot open '" + path.string() + "': " + file.Reason;
+        return result;
     }
-    if (uint64_t(st.st_size) > limits.MaxFileBytes) {
-        close(fd);
-        return fail(DOC_E_TOO_LARGE, std::to_string(st.st_size) + " bytes is more than the " +
-                                         std::to_string(limits.MaxFileBytes) +
-                                         " this reader accepts");
-    }
-    std::vector<unsigned char> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (got != bytes.size()) return fail(DOC_E_READ, "the file could not be read whole");
     std::error_code ec;
     const std::string folder = fs::absolute(path, ec).parent_path().string();
-    result = Import(bytes.data(), bytes.size(), folder, limits);
+    result = Import(file.Bytes.data(), file.Bytes.size(), folder, limits);
     if (!result.Ok()) result.Message = "'" + path.string() + "': " + result.Message;
     return result;
 }

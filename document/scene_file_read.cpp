@@ -1,10 +1,5 @@
 // The scene file's reader: every value of scene.json, every mesh blob and
 // every picture checked before it goes into a new document.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,25 +8,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/file_read_internal.h"
+#include "document/json_depth_internal.h"
 #include "document/mesh_blob_internal.h"
 #include "document/object_factory.h"
 #include "document/picture_blob_internal.h"
 #include "document/scene_file.h"
 #include "document/scene_file_internal.h"
-#include "document/utf8_internal.h"
 #include "document/zip_archive_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "scene/geom_fixed_mesh.h"
 #include "viewport/viewport3d.h"
+
+using torvane::foundation::Utf16ToUtf8;
+using torvane::foundation::Utf8ToUtf16;
 
 namespace torvane::document {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// Deeper nesting than this is refused before the text is parsed.
-constexpr int kMaxJsonDepth = 64;
 
 // Ends the read: status and the message for the user.
 struct TReadError {
@@ -152,29 +149,6 @@ uint32_t HexColor(const Json& v, const std::string& where) {
     return (rgba >> 24) | ((rgba >> 8) & 0xFF00) | ((rgba << 8) & 0xFF0000) | (rgba << 24);
 }
 
-// The deepest nesting of arrays and objects in text (strings skipped).
-int JsonDepth(const std::vector<uint8_t>& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (uint8_t c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 // ---- The reader ----
 
 class TSceneReader {
@@ -244,7 +218,7 @@ private:
 
     Json ParseJson() {
         const std::vector<uint8_t> text = Entry(kSceneJsonEntry, limits_.MaxJsonBytes, "");
-        if (JsonDepth(text) > kMaxJsonDepth)
+        if (JsonDepth(text.data(), text.size()) > kMaxJsonDepth)
             Fail(kSceneJsonEntry,
                  "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
         try {
@@ -542,44 +516,13 @@ TSceneReadResult SceneFile_ReadMemory(const void* data, size_t size,
 
 TSceneReadResult SceneFile_Read(const std::filesystem::path& path, const TSceneReadLimits& limits) {
     TSceneReadResult result;
-    auto fail = [&](int32_t status, const std::string& why) {
-        result.Status = status;
-        result.Message = "cannot open '" + path.string() + "': " + why;
-        return std::move(result);
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(DOC_E_READ, std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(DOC_E_READ, "not a regular file");
+    const TFileBytes file = ReadWholeFile(path, limits.MaxFileBytes);
+    if (file.Status != DOC_OK) {
+        result.Status = file.Status;
+        result.Message = "cannot open '" + path.string() + "': " + file.Reason;
+        return result;
     }
-    if (uint64_t(st.st_size) > limits.MaxFileBytes) {
-        close(fd);
-        return fail(DOC_E_TOO_LARGE, std::to_string(st.st_size) + " bytes is more than the " +
-                                         std::to_string(limits.MaxFileBytes) +
-                                         " this reader accepts");
-    }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-        close(fd);
-        return fail(DOC_E_MEMORY, "out of memory");
-    }
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    const int readErrno = errno;
-    close(fd);
-    if (got != bytes.size())
-        return fail(DOC_E_READ, got < bytes.size() && readErrno != 0 ? std::strerror(readErrno)
-                                                                     : "the file changed size");
-    result = SceneFile_ReadMemory(bytes.data(), bytes.size(), limits);
+    result = SceneFile_ReadMemory(file.Bytes.data(), file.Bytes.size(), limits);
     if (!result.Ok()) result.Message = "'" + path.string() + "': " + result.Message;
     return result;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "document/document_testutil.h"
+#include "document/exchange.h"
 #include "document/scene_file.h"
 #include "document/scene_file_internal.h"
+#include "testing/temp_folder.h"
 
 namespace torvane::document::test {
 namespace {
@@ -141,22 +144,17 @@ TEST(SceneFile, ValuesThatCannotBeWrittenStopTheSave) {
     EXPECT_EQ(r.Message, "cannot save: objects[0].position is not a finite number");
 }
 
-class SceneFileOnDisk : public ::testing::Test {
+class SceneFileOnDisk : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("torvane_document_test_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    SceneFileOnDisk() : TTempFolderTest("torvane_document_test_") {}
     std::vector<uint8_t> Bytes(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path dir_;
 };
 
 TEST_F(SceneFileOnDisk, SaveKeepsThePreviousVersionAndCopiesTouchNothingElse) {
-    const fs::path file = dir_ / "room.tvs";
+    const fs::path file = folder_ / "room.tvs";
     TSceneDocument first;
     first.Scene().PushBackObject3D(new TGeomSphere(3, 8));
     ASSERT_TRUE(SceneFile_Save(first, file).Ok());
@@ -166,47 +164,64 @@ TEST_F(SceneFileOnDisk, SaveKeepsThePreviousVersionAndCopiesTouchNothingElse) {
     TSceneDocument second;
     BuildEveryClassScene(second);
     ASSERT_TRUE(SceneFile_Save(second, file).Ok());
-    EXPECT_EQ(SceneFile_BackupPath(file), dir_ / "room.tvs.bak");
-    EXPECT_EQ(Bytes(dir_ / "room.tvs.bak"), v1);
+    EXPECT_EQ(SceneFile_BackupPath(file), folder_ / "room.tvs.bak");
+    EXPECT_EQ(Bytes(folder_ / "room.tvs.bak"), v1);
     const TSceneReadResult read = SceneFile_Read(file);
     ASSERT_TRUE(read.Ok()) << read.Message;
     ExpectSameValues(second, *read.Document);
 
     // An autosave goes to its own path only.
     const std::vector<uint8_t> v2 = Bytes(file);
-    const fs::path autosave = dir_ / "autosave.tvs";
+    const fs::path autosave = folder_ / "autosave.tvs";
     ASSERT_TRUE(SceneFile_SaveCopy(first, autosave).Ok());
     ASSERT_TRUE(SceneFile_SaveCopy(second, autosave).Ok());
     EXPECT_FALSE(fs::exists(SceneFile_BackupPath(autosave)));
     EXPECT_EQ(Bytes(file), v2);
-    EXPECT_EQ(Bytes(dir_ / "room.tvs.bak"), v1);
+    EXPECT_EQ(Bytes(folder_ / "room.tvs.bak"), v1);
     // No temporary file is left behind.
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+    for (const auto& e : fs::directory_iterator(folder_)) files += e.is_regular_file();
     EXPECT_EQ(files, 3u);
 }
 
 TEST_F(SceneFileOnDisk, FailedSavesAndOpensSayWhy) {
     TSceneDocument doc;
-    const TDocumentResult noFolder = SceneFile_Save(doc, dir_ / "missing" / "a.tvs");
+    const TDocumentResult noFolder = SceneFile_Save(doc, folder_ / "missing" / "a.tvs");
     EXPECT_EQ(noFolder.Status, DOC_E_WRITE);
     EXPECT_NE(noFolder.Message.find("No such file or directory"), std::string::npos)
         << noFolder.Message;
-    EXPECT_FALSE(fs::exists(dir_ / "missing"));
-    fs::create_directories(dir_ / "folder.tvs");
-    EXPECT_EQ(SceneFile_Save(doc, dir_ / "folder.tvs").Status, DOC_E_WRITE);
-    EXPECT_TRUE(fs::is_directory(dir_ / "folder.tvs"));
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    fs::create_directories(folder_ / "folder.tvs");
+    EXPECT_EQ(SceneFile_Save(doc, folder_ / "folder.tvs").Status, DOC_E_WRITE);
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.tvs"));
 
-    const TSceneReadResult missing = SceneFile_Read(dir_ / "nothing.tvs");
+    const TSceneReadResult missing = SceneFile_Read(folder_ / "nothing.tvs");
     EXPECT_EQ(missing.Status, DOC_E_READ);
-    EXPECT_EQ(missing.Message,
-              "cannot open '" + (dir_ / "nothing.tvs").string() + "': No such file or directory");
+    EXPECT_EQ(missing.Message, "cannot open '" + (folder_ / "nothing.tvs").string() +
+                                   "': No such file or directory");
     EXPECT_EQ(missing.Document, nullptr);
-    EXPECT_EQ(SceneFile_Read(dir_ / "folder.tvs").Status, DOC_E_READ);
-    std::ofstream(dir_ / "text.tvs") << "hello";
-    const TSceneReadResult text = SceneFile_Read(dir_ / "text.tvs");
+    EXPECT_EQ(SceneFile_Read(folder_ / "folder.tvs").Status, DOC_E_READ);
+    std::ofstream(folder_ / "text.tvs") << "hello";
+    const TSceneReadResult text = SceneFile_Read(folder_ / "text.tvs");
     EXPECT_EQ(text.Status, DOC_E_FORMAT);
-    EXPECT_EQ(text.Message, "'" + (dir_ / "text.tvs").string() + "': not a zip archive");
+    EXPECT_EQ(text.Message, "'" + (folder_ / "text.tvs").string() + "': not a zip archive");
+}
+
+// A file that gives fewer bytes than its size says (sysfs files say 4096)
+// is refused as changed, whatever error an earlier call left behind.
+TEST(SceneFile, AFileShorterThanItsSizeIsRefusedAsChanged) {
+    const fs::path shortFile = "/sys/devices/system/cpu/online";
+    std::error_code ec;
+    if (!fs::is_regular_file(shortFile, ec) || fs::file_size(shortFile, ec) != 4096)
+        GTEST_SKIP() << shortFile << " is not a sysfs file of 4096 bytes here";
+    errno = ENOENT;
+    const TSceneReadResult scene = SceneFile_Read(shortFile);
+    EXPECT_EQ(scene.Status, DOC_E_READ);
+    EXPECT_EQ(scene.Message, "cannot open '" + shortFile.string() + "': the file changed size");
+    errno = ENOENT;
+    const TGltfImportResult gltf = Import_Gltf(shortFile);
+    EXPECT_EQ(gltf.Status, DOC_E_READ);
+    EXPECT_EQ(gltf.Message, "cannot open '" + shortFile.string() + "': the file changed size");
 }
 
 TEST(SceneFile, AutosaveFolderFollowsXdg) {

@@ -14,12 +14,14 @@
 #include "document/picture_blob_internal.h"
 #include "document/scene_file.h"
 #include "document/scene_file_internal.h"
-#include "document/utf8_internal.h"
 #include "document/zip_archive_internal.h"
+#include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "scene/geom_fixed_mesh.h"
 #include "scene/light_plane.h"
 #include "viewport/viewport3d.h"
+
+using torvane::foundation::Utf16ToUtf8;
 
 namespace torvane::document {
 

@@ -117,6 +117,17 @@ void SyncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
+// Runs the writer on f; when it throws, f is closed before the exception
+// goes on.
+bool CallWriter(const std::function<bool(std::FILE*)>& writer, std::FILE* f) {
+    try {
+        return writer(f);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+}
+
 bool RenameIntoPlace(TTemporaryName& temporary, const std::string& path, std::string* reason) {
     if (::rename(temporary.Name().c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -140,14 +151,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
             SetReason(reason, "cannot open", path, errno);
             return false;
         }
-        bool written = false;
-        try {
-            written = writer(f);
-        } catch (...) {
-            std::fclose(f);
-            throw;
-        }
-        return CloseWritten(f, written, false, path, reason);
+        return CloseWritten(f, CallWriter(writer, f), false, path, reason);
     }
     std::string name;
     const int fd = CreateTemporary(path, target, st, &name);
@@ -163,14 +167,8 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
         SetReason(reason, "cannot open", name, error);
         return false;
     }
-    bool written = false;
-    try {
-        written = writer(f);
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
-    return CloseWritten(f, written, true, name, reason) && RenameIntoPlace(temporary, path, reason);
+    return CloseWritten(f, CallWriter(writer, f), true, name, reason) &&
+           RenameIntoPlace(temporary, path, reason);
 }
 
 bool WriteFileAtomicallyByName(const std::string& path,

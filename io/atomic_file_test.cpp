@@ -17,24 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_folder.h"
+
 namespace torvane::io::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 // A fresh folder for one test, removed afterwards.
-class AtomicFile : public ::testing::Test {
+class AtomicFile : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "atomic_file_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    AtomicFile() : TTempFolderTest("atomic_file_") {}
     // The names in the folder, to see that no temporary file is left.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -52,7 +45,6 @@ protected:
     static void Put(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
-    fs::path folder_;
 };
 
 // A writer that writes text and reports success.

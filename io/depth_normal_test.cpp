@@ -11,15 +11,13 @@
 
 #include "foundation/zk_color.h"
 #include "io/zk_picture.h"
+#include "testing/handle_ptr.h"
 
 namespace torvane::io::test {
 
 namespace {
 
-struct TBitmapDeleter {
-    void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
-};
-using TBitmapPtr = std::unique_ptr<HZK_BITMAP__, TBitmapDeleter>;
+using handle_ptr::TBitmapPtr;
 
 struct TRgba {
     uint8_t r, g, b, a;

@@ -13,7 +13,7 @@
 
 #include "foundation/zk_core.h"
 #include "foundation/zk_handle.h"
-#include "io/utf16_internal.h"
+#include "foundation/zk_utf8.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ template <class FileOp>
 int32_t WithWidePath(const char16_t* wide, FileOp fileOp) {
     try {
         std::string path;
-        if (!torvane::io::AppendUtf16AsUtf8(path, wide, torvane::io::Utf16Length(wide))) {
+        if (!torvane::foundation::AppendUtf16AsUtf8(path, wide)) {
             Report("File error!");
             return -3;
         }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "foundation/zk_handle.h"
 #include "testing/alloc_limit.h"
+#include "testing/temp_folder.h"
 
 namespace torvane::io::test {
 
@@ -39,17 +39,9 @@ std::vector<unsigned char> Bytes(HMEMSTREAM__* s) {
 }
 
 // A scratch folder per test, removed afterwards.
-class MemStreamFiles : public ::testing::Test {
+class MemStreamFiles : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("memstream_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    MemStreamFiles() : TTempFolderTest("memstream_") {}
 };
 
 } // namespace
@@ -217,7 +209,7 @@ TEST_F(MemStreamFiles, SaveAndLoadRoundTripThroughUtf8AndUtf16Paths) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + 1);
     ASSERT_EQ(MemStream_Write(s, data.data(), static_cast<int64_t>(data.size())), 0);
 
-    const std::string narrow = Path("رندر.rfb");
+    const std::string narrow = PathOf("رندر.rfb");
     ASSERT_EQ(MemStream_SaveToFileA(s, narrow.c_str()), 0);
     Stream a;
     ASSERT_EQ(MemStream_Write(a, "old contents", 12), 0);
@@ -231,16 +223,16 @@ TEST_F(MemStreamFiles, SaveAndLoadRoundTripThroughUtf8AndUtf16Paths) {
     Stream w;
     ASSERT_EQ(MemStream_LoadFromFileW(w, wide.c_str()), 0);
     EXPECT_EQ(Bytes(w), data);
-    const std::u16string wideOut = std::filesystem::path(Path("خروجی.bin")).u16string();
+    const std::u16string wideOut = std::filesystem::path(PathOf("خروجی.bin")).u16string();
     ASSERT_EQ(MemStream_SaveToFileW(w, wideOut.c_str()), 0);
-    std::ifstream in(Path("خروجی.bin"), std::ios::binary);
+    std::ifstream in(PathOf("خروجی.bin"), std::ios::binary);
     const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)),
                                             std::istreambuf_iterator<char>());
     EXPECT_EQ(onDisk, data);
 }
 
 TEST_F(MemStreamFiles, FailuresReturnTheirCodeAndWriteTheirMessage) {
-    { std::ofstream(Path("empty.bin")); }
+    { std::ofstream(PathOf("empty.bin")); }
     const std::u16string loneSurrogate = u"bad\xD800name";
     struct Case {
         const char* what;
@@ -249,19 +241,20 @@ TEST_F(MemStreamFiles, FailuresReturnTheirCodeAndWriteTheirMessage) {
         const char* message;
     } cases[] = {
         {"missing file",
-         [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, Path("none.bin").c_str()); }, -3,
-         "File error!"},
-        {"a folder", [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, Path("").c_str()); },
+         [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, PathOf("none.bin").c_str()); },
          -3, "File error!"},
+        {"a folder",
+         [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, PathOf("").c_str()); }, -3,
+         "File error!"},
         {"empty file",
-         [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, Path("empty.bin").c_str()); }, -2,
-         "Memory error!"},
+         [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileA(s, PathOf("empty.bin").c_str()); },
+         -2, "Memory error!"},
         {"ill-formed UTF-16 name",
          [&](HMEMSTREAM__* s) { return MemStream_LoadFromFileW(s, loneSurrogate.c_str()); }, -3,
          "File error!"},
         {"save into a missing folder",
          [&](HMEMSTREAM__* s) {
-             return MemStream_SaveToFileA(s, Path("no/such/folder.bin").c_str());
+             return MemStream_SaveToFileA(s, PathOf("no/such/folder.bin").c_str());
          },
          -3, "File error!"},
         {"save to a full disk",
@@ -278,11 +271,11 @@ TEST_F(MemStreamFiles, FailuresReturnTheirCodeAndWriteTheirMessage) {
 }
 
 TEST_F(MemStreamFiles, LoadingAnEmptyFileLeavesAnEmptyStream) {
-    { std::ofstream(Path("empty.bin")); }
+    { std::ofstream(PathOf("empty.bin")); }
     Stream s;
     ASSERT_EQ(MemStream_Write(s, "data", 4), 0);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(MemStream_LoadFromFileA(s, Path("empty.bin").c_str()), -2);
+    EXPECT_EQ(MemStream_LoadFromFileA(s, PathOf("empty.bin").c_str()), -2);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(MemStream_GetSize(s), 0);
     EXPECT_EQ(MemStream_GetMemory(s), nullptr);
@@ -290,8 +283,8 @@ TEST_F(MemStreamFiles, LoadingAnEmptyFileLeavesAnEmptyStream) {
 
 TEST_F(MemStreamFiles, SavingAnEmptyStreamMakesAnEmptyFile) {
     Stream s;
-    ASSERT_EQ(MemStream_SaveToFileA(s, Path("empty.bin").c_str()), 0);
-    EXPECT_EQ(std::filesystem::file_size(Path("empty.bin")), 0u);
+    ASSERT_EQ(MemStream_SaveToFileA(s, PathOf("empty.bin").c_str()), 0);
+    EXPECT_EQ(std::filesystem::file_size(PathOf("empty.bin")), 0u);
 }
 
 } // namespace torvane::io::test

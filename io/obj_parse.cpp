@@ -12,9 +12,9 @@
 
 #include "foundation/zk_core.h"
 #include "foundation/zk_nothrow.h"
+#include "foundation/zk_utf8.h"
 #include "io/obj_scan_internal.h"
 #include "io/text_scan_internal.h"
-#include "io/utf16_internal.h"
 
 static_assert(sizeof(_OBJ3D_ELEMENT) == 12);
 static_assert(sizeof(_OBJ3D_ELEMENT_VERTEX) == 28);
@@ -142,7 +142,7 @@ void NameBytes(const char* text, int64_t n, std::string& out) {
 }
 void NameBytes(const char16_t* text, int64_t n, std::string& out) {
     out.clear();
-    AppendUtf16AsUtf8(out, text, static_cast<size_t>(n));
+    torvane::foundation::AppendUtf16AsUtf8(out, std::u16string_view(text, static_cast<size_t>(n)));
 }
 
 template <class C>

@@ -48,6 +48,16 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return out;
 }
 
+// "a; b; c", with at most kMaxNamed reasons and a count of the others.
+std::string JoinReasons(const std::vector<std::string>& reasons) {
+    std::string out;
+    for (size_t i = 0; i < reasons.size() && i < kMaxNamed; ++i)
+        out += (i ? "; " : "") + reasons[i];
+    if (reasons.size() > kMaxNamed)
+        out += "; and " + std::to_string(reasons.size() - kMaxNamed) + " more";
+    return out;
+}
+
 // Rows [first, last) as "rows 380-511" (inclusive, as people count them).
 std::string RowRange(uint32_t first, uint32_t last) {
     return last - first == 1 ? "row " + std::to_string(first)
@@ -107,13 +117,7 @@ std::string ForeignParts(const std::vector<TPart>& parts) {
                               std::to_string(r.Width) + " x " + std::to_string(r.Height) +
                               " like " + Quoted(reference->File));
     }
-    if (foreign.empty()) return std::string();
-    std::string out;
-    for (size_t i = 0; i < foreign.size() && i < kMaxNamed; ++i)
-        out += (i ? "; " : "") + foreign[i];
-    if (foreign.size() > kMaxNamed)
-        out += "; and " + std::to_string(foreign.size() - kMaxNamed) + " more";
-    return out;
+    return JoinReasons(foreign);
 }
 
 bool Overlap(const TRfbTileHeader& a, const TRfbTileHeader& b) {
@@ -164,12 +168,7 @@ int32_t RFBT_Merge(const std::vector<std::string>& files, TRfbImage* out, std::s
         }
     }
     if (!unreadable.empty()) {
-        std::string text;
-        for (size_t i = 0; i < unreadable.size() && i < kMaxNamed; ++i)
-            text += (i ? "; " : "") + unreadable[i];
-        if (unreadable.size() > kMaxNamed)
-            text += "; and " + std::to_string(unreadable.size() - kMaxNamed) + " more";
-        return Fail(reason, status, text);
+        return Fail(reason, status, JoinReasons(unreadable));
     }
 
     // One scene, settings and cut into tiles.
@@ -194,12 +193,7 @@ int32_t RFBT_Merge(const std::vector<std::string>& files, TRfbImage* out, std::s
         if (byTile[t].empty()) missing.push_back(TileName(t, count));
     }
     if (!twice.empty()) {
-        std::string text;
-        for (size_t i = 0; i < twice.size() && i < kMaxNamed; ++i)
-            text += (i ? "; " : "") + twice[i];
-        if (twice.size() > kMaxNamed)
-            text += "; and " + std::to_string(twice.size() - kMaxNamed) + " more";
-        return Fail(reason, RFBT_E_DUPLICATE, text);
+        return Fail(reason, RFBT_E_DUPLICATE, JoinReasons(twice));
     }
     if (!missing.empty()) {
         const std::string gaps = UncoveredRows(parts, width, height);

@@ -1,13 +1,14 @@
 #include "io/rfb_tile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "testing/temp_folder.h"
 
 namespace torvane::io::test {
 namespace {
@@ -37,18 +38,9 @@ TRfbTileHeader Tile(uint32_t index, uint32_t count, uint32_t top, uint32_t botto
     return h;
 }
 
-class RfbTile : public ::testing::Test {
+class RfbTile : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "rfb_tile_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    RfbTile() : TTempFolderTest("rfb_tile_") {}
 
     // Writes a tile of the test image; the file's path.
     std::string Write(const std::string& name, const TRfbTileHeader& h) {
@@ -81,8 +73,6 @@ protected:
     size_t FileCount() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
     }
-
-    fs::path folder_;
 };
 
 TEST_F(RfbTile, TilesMergeIntoTheWholeImageInAnyOrder) {

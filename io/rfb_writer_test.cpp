@@ -1,7 +1,6 @@
 #include "io/rfb_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
 #include "testing/render_fakes.h"
+#include "testing/temp_folder.h"
 
 namespace torvane::io::test {
 
@@ -20,26 +20,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh directory for one test, removed afterwards.
-class RfbWriter : public testing::Test {
+class RfbWriter : public temp_folder::TTempFolderTest {
 protected:
+    RfbWriter() : TTempFolderTest("torvane_rfb_") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("torvane_rfb_" + std::to_string(getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TTempFolderTest::SetUp();
         PlatformHeadless().SetEcho(false);
         PlatformHeadless().ClearMessages();
     }
     void TearDown() override {
-        fs::remove_all(dir_);
+        TTempFolderTest::TearDown();
         PlatformHeadless().SetEcho(true);
     }
     static std::vector<uint8_t> Read(const fs::path& p) {
         std::ifstream f(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_;
 };
 
 // Pixel (x, y) of the test image: red grows to the right, green downwards;
@@ -58,7 +54,7 @@ void Show(TRenderManager& m, uint32_t w, uint32_t h) {
 TEST_F(RfbWriter, WritesHeaderAndRowsOfLinearFloats) {
     TRenderManager m;
     Show(m, 1024, 512);
-    const fs::path file = dir_ / "render.rfb";
+    const fs::path file = folder_ / "render.rfb";
     ASSERT_EQ(RFB_SaveRenderBuffer(m, file.c_str()), RFB_OK);
     const std::vector<uint8_t> bytes = Read(file);
     ASSERT_EQ(bytes.size(), 8388616u);
@@ -76,22 +72,22 @@ TEST_F(RfbWriter, WritesHeaderAndRowsOfLinearFloats) {
     EXPECT_EQ(at(5, 511).w, 1.0f);
     EXPECT_TRUE(PlatformHeadless().Messages().empty());
     // Nothing but the file is left in the directory.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(RfbWriter, KeepsTheNameAsGivenAndReplacesAnOldFile) {
     TRenderManager m;
     Show(m, 3, 2);
-    const fs::path file = dir_ / "no_extension";
+    const fs::path file = folder_ / "no_extension";
     std::ofstream(file) << "old contents that are longer than the new file will be......";
     ASSERT_EQ(RFB_SaveRenderBuffer(m, file.c_str()), RFB_OK);
     EXPECT_EQ(fs::file_size(file), 8u + 16u * 3u * 2u);
-    EXPECT_FALSE(fs::exists(dir_ / "no_extension.rfb"));
+    EXPECT_FALSE(fs::exists(folder_ / "no_extension.rfb"));
 }
 
 TEST_F(RfbWriter, BeforeAnyRenderSaysSoAndWritesNothing) {
     TRenderManager m;
-    const fs::path file = dir_ / "early.rfb";
+    const fs::path file = folder_ / "early.rfb";
     EXPECT_EQ(RFB_SaveRenderBuffer(m, file.c_str()), RFB_E_NO_IMAGE);
     EXPECT_FALSE(fs::exists(file));
     const std::vector<std::string> messages = PlatformHeadless().Messages();
@@ -103,7 +99,7 @@ TEST_F(RfbWriter, BeforeAnyRenderSaysSoAndWritesNothing) {
 TEST_F(RfbWriter, AFailureReachesTheUserAndLeavesNoFile) {
     TRenderManager m;
     Show(m, 4, 4);
-    const fs::path file = dir_ / "missing_folder" / "render.rfb";
+    const fs::path file = folder_ / "missing_folder" / "render.rfb";
     testing::internal::CaptureStderr();
     const int32_t status = RFB_SaveRenderBuffer(m, file.c_str());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -112,13 +108,13 @@ TEST_F(RfbWriter, AFailureReachesTheUserAndLeavesNoFile) {
     const std::vector<std::string> messages = PlatformHeadless().Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(file.string()), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir_ / "missing_folder"));
+    EXPECT_FALSE(fs::exists(folder_ / "missing_folder"));
 
     // A target that cannot be replaced (a directory): the temporary is gone.
-    const fs::path blocked = dir_ / "blocked";
+    const fs::path blocked = folder_ / "blocked";
     fs::create_directories(blocked / "inside");
     EXPECT_EQ(RFB_SaveRenderBuffer(m, blocked.c_str()), RFB_E_FILE);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 

@@ -11,8 +11,8 @@
 
 #include <stb/stb_image.h>
 
+#include "foundation/zk_utf8.h"
 #include "io/picture_format_internal.h"
-#include "io/utf16_internal.h"
 #include "io/zk_picture_internal.h"
 
 namespace {
@@ -72,7 +72,7 @@ HZK_BITMAP__* LoadFileW(const char16_t* path, uint32_t formats) noexcept {
     if (path == nullptr) return nullptr;
     try {
         std::string utf8;
-        if (!torvane::io::AppendUtf16AsUtf8(utf8, path, torvane::io::Utf16Length(path))) {
+        if (!torvane::foundation::AppendUtf16AsUtf8(utf8, path)) {
             return nullptr; // an ill-formed name names no file
         }
         return LoadFile(utf8.c_str(), formats);

@@ -14,15 +14,13 @@
 
 #include "io/picture_testutil.h"
 #include "io/zk_picture_internal.h"
+#include "testing/handle_ptr.h"
 
 namespace torvane::io::test {
 
 namespace {
 
-struct TBitmapDeleter {
-    void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
-};
-using TBitmapPtr = std::unique_ptr<HZK_BITMAP__, TBitmapDeleter>;
+using handle_ptr::TBitmapPtr;
 
 TBitmapPtr Decode(const Bytes& data, uint32_t formats = ZK_PICTURE_FORMAT_ANY) {
     return TBitmapPtr(ZK_Picture_Decode(data.data(), data.size(), formats));

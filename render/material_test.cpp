@@ -9,19 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/handle_ptr.h"
+
 namespace {
 
 // ---- Fixtures ----
 
-struct TBitmapDeleter {
-    void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
-};
-using TBitmapPtr = std::unique_ptr<HZK_BITMAP__, TBitmapDeleter>;
-
-struct TMeshDeleter {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
-using TMeshPtr = std::unique_ptr<HZK_MESH__, TMeshDeleter>;
+using handle_ptr::TBitmapPtr;
+using handle_ptr::TMeshPtr;
 
 // A float RGBA map of width x 1 texels, left to right.
 TBitmapPtr MakeMap(const std::vector<_ZK_VEC4D_F32>& texels) {

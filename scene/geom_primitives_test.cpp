@@ -71,7 +71,7 @@ const std::vector<Shape>& Shapes() {
 MeshData ObjectSpaceMesh(const TObject3D& obj) {
     _ZK_MAT4X4_F32 identity;
     HX3DMatrix4x4Identity_f32(&identity);
-    MeshPtr mesh(obj.CreateRenderMesh(&identity));
+    TMeshPtr mesh(obj.CreateRenderMesh(&identity));
     EXPECT_NE(mesh, nullptr);
     return mesh ? ReadMesh(mesh.get()) : MeshData{};
 }
@@ -227,7 +227,7 @@ TEST(Primitives, RenderMeshFollowsTheTransform) {
         _ZK_MAT4X4_F32 m;
         obj->GetTransform(&m);
         const MeshData local = ObjectSpaceMesh(*obj);
-        MeshPtr world(obj->CreateRenderMesh(nullptr));
+        TMeshPtr world(obj->CreateRenderMesh(nullptr));
         ASSERT_NE(world, nullptr);
         const MeshData w = ReadMesh(world.get());
         ASSERT_EQ(w.Pos.Verts.size(), local.Pos.Verts.size());
@@ -623,12 +623,12 @@ TEST(Primitives, OversizedCountsGiveNullShapes) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TObject3D> obj = c.make();
         EXPECT_EQ(GeometryPtr(obj->CreateDrawGeometry()), nullptr);
-        EXPECT_EQ(MeshPtr(obj->CreateRenderMesh(nullptr)), nullptr);
+        EXPECT_EQ(TMeshPtr(obj->CreateRenderMesh(nullptr)), nullptr);
     }
     TGeomSphere sphere(1, 8);
     EXPECT_EQ(sphere.SetSegments(0xFFFFFFFFu), 0xFFFFFFFFu);
     EXPECT_EQ(sphere.SetSegments(256), 256u);
-    EXPECT_NE(MeshPtr(sphere.CreateRenderMesh(nullptr)), nullptr);
+    EXPECT_NE(TMeshPtr(sphere.CreateRenderMesh(nullptr)), nullptr);
 }
 
 TEST(FixedMesh, KeepsItsOwnCopyAndHasNoShapeWithoutOne) {
@@ -649,7 +649,7 @@ TEST(FixedMesh, KeepsItsOwnCopyAndHasNoShapeWithoutOne) {
     // Scale 2 about z = 0: normals are turned and keep the scale.
     const _ZK_VEC3D_F32 scl{2, 2, 2};
     obj.SetScl(&scl);
-    MeshPtr world(obj.CreateRenderMesh(nullptr));
+    TMeshPtr world(obj.CreateRenderMesh(nullptr));
     ASSERT_NE(world, nullptr);
     const MeshData m = ReadMesh(world.get());
     ASSERT_EQ(m.NumFaces, 2u);

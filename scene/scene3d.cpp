@@ -8,6 +8,7 @@
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_core.h"
+#include "foundation/zk_utf8.h"
 #include "platform/platform.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
@@ -38,36 +39,6 @@ bool IsIdentity(const _ZK_MAT4X4_F32& m) {
         for (int c = 0; c < 4; ++c)
             if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
     return true;
-}
-
-// UTF-8 of a UTF-16 name (an unpaired surrogate becomes U+FFFD).
-std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // True when the light plane's points would exceed the light library's
@@ -153,7 +124,7 @@ public:
                 if (IsOverLightBudget(*object)) {
                     overBudget += "\n" + std::to_string(i) +
                                   torvane::texts::ui::kObjectListSeparator +
-                                  ToUtf8(object->GetName());
+                                  torvane::foundation::Utf16ToUtf8(object->GetName());
                     ++numOverBudget;
                     continue;
                 }

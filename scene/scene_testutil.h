@@ -11,13 +11,11 @@
 
 #include "render/zk_mesh.h"
 #include "scene/object3d.h"
+#include "testing/handle_ptr.h"
 
 namespace torvane::scene::test {
 
-struct MeshReleaser {
-    void operator()(HZK_MESH__* mesh) const { ZK_Mesh_Release(mesh); }
-};
-using MeshPtr = std::unique_ptr<HZK_MESH__, MeshReleaser>;
+using handle_ptr::TMeshPtr;
 using GeometryPtr = std::unique_ptr<TGDIGeometry>;
 
 // One channel of a mesh as arrays.

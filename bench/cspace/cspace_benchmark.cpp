@@ -54,6 +54,23 @@ const std::vector<_ZK_RAY3D_F64>& RaysOf(int64_t triangles) {
     return rays;
 }
 
+// Times query(pos, depth, ray), a nearest-hit query returning the face hit,
+// over the rays in turn; counts the fraction that hit.
+template <class Query>
+void QueryRays(benchmark::State& state, const std::vector<_ZK_RAY3D_F64>& rays, Query query) {
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        _ZK_VEC3D_F64 pos;
+        double depth;
+        const _ZK_FACE_INDEX f = query(&pos, &depth, &rays[i]);
+        hits += f != ZK_FACE_INDEX_NONE;
+        benchmark::DoNotOptimize(depth);
+        if (++i == rays.size()) i = 0;
+    }
+    state.counters["hit_fraction"] = double(hits) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Build(benchmark::State& state) {
     const torvane::render::test::Mesh& mesh = MeshOf(state.range(0));
     const _ZK_MESH_RAW_F32 item = mesh.Raw();
@@ -79,18 +96,9 @@ void BM_Query(benchmark::State& state) {
         state.SkipWithError("build failed");
         return;
     }
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        _ZK_VEC3D_F64 pos;
-        double depth;
-        const _ZK_FACE_INDEX f =
-            ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(&space, &pos, &depth, &rays[i], -1, 0, 0, 0);
-        hits += f != ZK_FACE_INDEX_NONE;
-        benchmark::DoNotOptimize(depth);
-        if (++i == rays.size()) i = 0;
-    }
-    state.counters["hit_fraction"] = double(hits) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations());
+    QueryRays(state, rays, [&](_ZK_VEC3D_F64* pos, double* depth, const _ZK_RAY3D_F64* ray) {
+        return ZK_CSpace_GetDepthByRay3D_FaceIndex_f64(&space, pos, depth, ray, -1, 0, 0, 0);
+    });
     ZK_CSpace_Release_f64(&space);
 }
 
@@ -122,18 +130,9 @@ void BM_FastQuery(benchmark::State& state) {
         state.SkipWithError("build failed");
         return;
     }
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        _ZK_VEC3D_F64 pos;
-        double depth;
-        const _ZK_FACE_INDEX f =
-            ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, &pos, &depth, &rays[i], -1, 0);
-        hits += f != ZK_FACE_INDEX_NONE;
-        benchmark::DoNotOptimize(depth);
-        if (++i == rays.size()) i = 0;
-    }
-    state.counters["hit_fraction"] = double(hits) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations());
+    QueryRays(state, rays, [&](_ZK_VEC3D_F64* pos, double* depth, const _ZK_RAY3D_F64* ray) {
+        return ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(bvh, pos, depth, ray, -1, 0);
+    });
     ZK_CSpaceBVH_Release_f64(bvh);
 }
 

@@ -57,7 +57,7 @@ TEST(ShapeThreads, ConcurrentBuildsMatchASingleBuild) {
 
     std::vector<std::vector<float>> expected;
     for (const auto& o : objects) {
-        MeshPtr mesh(o->CreateRenderMesh(nullptr));
+        TMeshPtr mesh(o->CreateRenderMesh(nullptr));
         ASSERT_NE(mesh, nullptr);
         expected.push_back(Corners(mesh.get()));
     }

@@ -1,26 +1,6 @@
 #include "tools/viewport_snapshot/snapshot_options.h"
 
-#include <charconv>
-#include <cstring>
-
-namespace {
-
-// A number within [lo, hi], read without the locale.
-template <class T>
-bool ParseNumber(const char* text, T lo, T hi, T* out) {
-    const char* end = text + std::strlen(text);
-    T v = 0;
-    const auto [ptr, ec] = std::from_chars(text, end, v);
-    if (ec != std::errc() || ptr != end || ptr == text || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
-bool IsOption(const char* arg) {
-    return std::strncmp(arg, "--", 2) == 0;
-}
-
-} // namespace
+#include "app/command_line.h"
 
 const char* Snapshot_Usage() {
     return "usage: viewport_snapshot [--demo | --obj FILE...] [--width W] [--height H]\n"
@@ -47,9 +27,8 @@ std::string Snapshot_ParseOptions(int argc, const char* const* argv, TSnapshotOp
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         auto number = [&](uint32_t lo, uint32_t hi, uint32_t* out) -> std::string {
-            if (value == nullptr || !ParseNumber(value, lo, hi, out))
-                return arg + " needs a number from " + std::to_string(lo) + " to " +
-                       std::to_string(hi) + (value ? ", not '" + std::string(value) + "'" : "");
+            if (value == nullptr || !CommandLine_ParseNumber(value, lo, hi, out))
+                return CommandLine_NumberReason(arg, lo, hi, value);
             ++i;
             return std::string();
         };
@@ -61,8 +40,9 @@ std::string Snapshot_ParseOptions(int argc, const char* const* argv, TSnapshotOp
         } else if (arg == "--demo") {
             o.Demo = true;
         } else if (arg == "--obj") {
-            if (value == nullptr || IsOption(value)) return "--obj needs at least one file";
-            while (i + 1 < argc && !IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
+            if (value == nullptr || CommandLine_IsOption(value))
+                return "--obj needs at least one file";
+            while (i + 1 < argc && !CommandLine_IsOption(argv[i + 1])) o.Objs.push_back(argv[++i]);
         } else if (arg == "--width") {
             error = number(1, 8192, &o.Width);
         } else if (arg == "--height") {
@@ -82,10 +62,10 @@ std::string Snapshot_ParseOptions(int argc, const char* const* argv, TSnapshotOp
             else if (v == "top")
                 o.View = 2;
             else
-                return "--view needs persp, ortho or top" + (value ? ", not '" + v + "'" : "");
+                return "--view needs persp, ortho or top" + CommandLine_NotValue(value);
             ++i;
         } else if (arg == "--driver" || arg == "--png") {
-            if (value == nullptr || IsOption(value)) return arg + " needs a value";
+            if (value == nullptr || CommandLine_IsOption(value)) return arg + " needs a value";
             (arg == "--driver" ? o.Driver : o.Png) = value;
             ++i;
         } else {

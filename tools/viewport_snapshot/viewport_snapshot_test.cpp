@@ -1,112 +1,60 @@
 // viewport_snapshot run as users run it: a child process with arguments, its
 // exit status, its report and the picture it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/program_run.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
+using program_run::ReportLines;
+using program_run::RunProgram;
+using program_run::TRun;
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-    return text;
-}
-
-// Runs the tool, with the environment variables env ("NAME=value") added;
-// standard error goes to a file so neither pipe can fill up.
+// Runs the tool, with the environment variables env ("NAME=value") added.
 TRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    const fs::path errFile =
-        fs::temp_directory_path() / ("snapshot_err_" + std::to_string(getpid()));
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        FILE* err = std::fopen(errFile.c_str(), "w");
-        if (err != nullptr) dup2(fileno(err), STDERR_FILENO);
-        close(out[0]);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv = {const_cast<char*>(TORVANE_VIEWPORT_SNAPSHOT)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TORVANE_VIEWPORT_SNAPSHOT, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    TRun run;
-    run.Out = ReadAll(out[0]);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (FILE* err = std::fopen(errFile.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, err)) > 0) run.Err.append(buf, n);
-        std::fclose(err);
-    }
-    fs::remove(errFile);
-    return run;
+    return RunProgram(TORVANE_VIEWPORT_SNAPSHOT, args, nullptr, env);
 }
 
-std::map<std::string, std::string> Report(const std::string& out) {
-    std::map<std::string, std::string> r;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return r;
-}
-
-class ViewportSnapshot : public ::testing::Test {
+class ViewportSnapshot : public temp_folder::TTempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("viewport_snapshot_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Png(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    ViewportSnapshot() : TTempFolderTest("viewport_snapshot_") {}
 };
 
-TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
-    const std::string png = Png("demo.png");
-    const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
-                              "--frames", "3", "--png", png});
+// Checks a run of the demo scene at 640 x 360 that drew frames frames into
+// png (its status and report), reads the picture into image and checks its
+// size and the frame's colour at the client rectangle's left edge (client
+// 640 x 320 at (0, 20)).
+void ReadDemoPicture(const TRun& run, const std::string& png, const char* frames, QImage* image) {
     ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = Report(run.Out);
+    const auto report = ReportLines(run.Out);
     EXPECT_EQ(report.at("width"), "640");
     EXPECT_EQ(report.at("height"), "360");
-    EXPECT_EQ(report.at("frames"), "3");
+    EXPECT_EQ(report.at("frames"), frames);
     EXPECT_GT(std::stoi(report.at("triangles")), 1000);
     EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
-    const QImage image(QString::fromStdString(png));
-    ASSERT_EQ(image.width(), 640);
-    ASSERT_EQ(image.height(), 360);
-    // The frame's colour at the client rectangle's left edge (client 640 x
-    // 320 at (0, 20)); the background, margins and scene fill the rest.
-    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    *image = QImage(QString::fromStdString(png));
+    ASSERT_EQ(image->width(), 640);
+    ASSERT_EQ(image->height(), 360);
+    EXPECT_EQ(image->pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+}
+
+TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
+    const std::string png = PathOf("demo.png");
+    const TRun run = RunTool({"--demo", "--width", "640", "--height", "360", "--select", "1",
+                              "--frames", "3", "--png", png});
+    QImage image;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoPicture(run, png, "3", &image));
+    // The background, margins and scene fill the rest.
     EXPECT_EQ(image.pixel(320, 5) & 0xFFFFFFu, 0x606060u);
     // The scene covers a good part of the picture with colours of its own.
     int scene = 0;
@@ -121,22 +69,13 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneIntoAPicture) {
 // The OpenGL displayer through an offscreen framebuffer: the same report,
 // the same frame and margins. Needs a display (Xvfb in CI).
 TEST_F(ViewportSnapshot, DrawsTheDemoSceneWithOpenGL) {
-    const std::string png = Png("demo_gl.png");
+    const std::string png = PathOf("demo_gl.png");
     const TRun run = RunTool({"--demo", "--driver", "gl", "--width", "640", "--height", "360",
                               "--select", "1", "--frames", "2", "--png", png});
     if (run.Status == 2 && run.Err.find("cannot draw with OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << run.Err;
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    const auto report = Report(run.Out);
-    EXPECT_EQ(report.at("width"), "640");
-    EXPECT_EQ(report.at("height"), "360");
-    EXPECT_EQ(report.at("frames"), "2");
-    EXPECT_GT(std::stoi(report.at("triangles")), 1000);
-    EXPECT_GE(std::stod(report.at("frame_ms")), 0.0);
-    const QImage image(QString::fromStdString(png));
-    ASSERT_EQ(image.width(), 640);
-    ASSERT_EQ(image.height(), 360);
-    EXPECT_EQ(image.pixel(1, 180) & 0xFFFFFFu, 0xB09000u);
+    QImage image;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoPicture(run, png, "2", &image));
     // The top margin: the background gradient, 0x404040 at the top.
     const QRgb margin = image.pixel(320, 5);
     EXPECT_LE(std::abs(qRed(margin) - 0x41) + std::abs(qBlue(margin) - 0x41), 2)
@@ -152,7 +91,7 @@ TEST_F(ViewportSnapshot, DrawsTheDemoSceneWithOpenGL) {
 
 // With OpenGL switched off the tool says so and writes nothing.
 TEST_F(ViewportSnapshot, OpenGLSwitchedOffIsRefused) {
-    const std::string png = Png("off.png");
+    const std::string png = PathOf("off.png");
     const TRun run = RunTool({"--demo", "--driver", "gl", "--png", png}, {"TORVANE_GL_DISABLE=1"});
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("TORVANE_GL_DISABLE"), std::string::npos) << run.Err;
@@ -160,11 +99,11 @@ TEST_F(ViewportSnapshot, OpenGLSwitchedOffIsRefused) {
 }
 
 TEST_F(ViewportSnapshot, ReadsObjFilesAndFramesThem) {
-    const std::string png = Png("bunny.png");
+    const std::string png = PathOf("bunny.png");
     const TRun run = RunTool({"--obj", TORVANE_TESTDATA_DIR "/bunny.obj", "--view", "top",
                               "--width", "320", "--height", "160", "--png", png});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Report(run.Out).at("triangles"), "4968");
+    EXPECT_EQ(ReportLines(run.Out).at("triangles"), "4968");
     const QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());
     // Framed: the mesh (grey 0x808080 wire colour does not apply; the default
@@ -179,7 +118,7 @@ TEST_F(ViewportSnapshot, RefusesBadCommandLinesAndFiles) {
         int status;
         const char* message;
     };
-    const std::string png = Png("x.png");
+    const std::string png = PathOf("x.png");
     const TCase cases[] = {
         {{"--demo"}, 2, "--png OUT.png is required"},
         {{"--demo", "--obj", "a.obj", "--png", png}, 2, "exclude each other"},
@@ -189,8 +128,8 @@ TEST_F(ViewportSnapshot, RefusesBadCommandLinesAndFiles) {
         {{"--driver", "vulkan", "--png", png}, 2, "unknown driver 'vulkan'"},
         {{"--demo", "--select", "99", "--png", png}, 2, "--select 99"},
         {{"--bogus", "--png", png}, 2, "unknown option '--bogus'"},
-        {{"--obj", (dir_ / "missing.obj").string(), "--png", png}, 1, "missing.obj"},
-        {{"--demo", "--png", (dir_ / "no" / "such" / "dir.png").string()}, 1, "cannot write"},
+        {{"--obj", (folder_ / "missing.obj").string(), "--png", png}, 1, "missing.obj"},
+        {{"--demo", "--png", (folder_ / "no" / "such" / "dir.png").string()}, 1, "cannot write"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args[0]);

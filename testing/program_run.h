@@ -1,21 +1,26 @@
-// Running programs as users run them, for the render tool's tests: a child
-// process with arguments, its exit status, its standard output and error.
-#ifndef TORVANE_APP_RENDER_TOOL_TESTUTIL_H
-#define TORVANE_APP_RENDER_TOOL_TESTUTIL_H
+// Test helper: programs run as users run them (the project's tools, GNU
+// parallel): a child process with arguments, its exit status, its standard
+// output and error; the "name: value" lines of a tool's report and the bytes
+// of the files it wrote.
+#ifndef TORVANE_TESTING_PROGRAM_RUN_H
+#define TORVANE_TESTING_PROGRAM_RUN_H
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace torvane::app::test {
+namespace program_run {
 
 struct TRun {
     int Status = -1; // exit status, or 128 + signal
@@ -23,10 +28,12 @@ struct TRun {
 };
 
 // Runs program (a path, or a name looked up in PATH) with args and waits for
-// it; standard input is /dev/null. When interruptAfter is given, sends SIGINT
-// once standard error has shown that text.
+// it; standard input is /dev/null, and the environment variables env
+// ("NAME=value") are added to the test's own. When interruptAfter is given,
+// sends SIGINT once standard error has shown that text.
 inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                       const char* interruptAfter = nullptr) {
+                       const char* interruptAfter = nullptr,
+                       const std::vector<std::string>& env = {}) {
     TRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -43,6 +50,7 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -81,11 +89,24 @@ inline TRun RunProgram(const std::string& program, const std::vector<std::string
     return run;
 }
 
+// The "name: value" lines of a report, by name.
+inline std::map<std::string, std::string> ReportLines(const std::string& out) {
+    std::map<std::string, std::string> r;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) r[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return r;
+}
+
+// The bytes of a file; none when it cannot be read.
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-} // namespace torvane::app::test
+} // namespace program_run
 
 #endif
