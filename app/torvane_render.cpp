@@ -257,8 +257,8 @@ void PrintReport(const _RENDER_SETTINGS_PARAM& settings, const TRenderManager& m
                 "total_s: %.3f\n",
                 settings.Width, settings.Height, settings.SuperSampling, c.Threads.load(),
                 static_cast<unsigned long long>(c.Triangles.load()),
-                manager.GetSnapshotSeconds() + c.SpaceSeconds.load(), c.ShadeSeconds.load(),
-                Seconds(start, Clock::now()));
+                manager.GetSnapshotSeconds() + c.SceneSeconds.load() + c.SpaceSeconds.load(),
+                c.ShadeSeconds.load(), Seconds(start, Clock::now()));
 }
 
 // One render of a farm job: the whole image, or one tile of it when
