@@ -10,29 +10,22 @@
 #include "document/exchange.h"
 #include "document/file_read_internal.h"
 #include "document/json_depth_internal.h"
+#include "document/read_failure_internal.h"
 #include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "render/zk_mesh.h"
 
+using torvane::document::FailRead;
 using torvane::document::JsonDepth;
 using torvane::document::kMaxJsonDepth;
 using torvane::document::ReadWholeFile;
 using torvane::document::TFileBytes;
+using torvane::document::TReadFailure;
 using torvane::foundation::Utf8ToUtf16;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TImportError {
-    int32_t Status;
-    std::string Message;
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& what,
-                       int32_t status = DOC_E_FORMAT) {
-    throw TImportError{status, where.empty() ? what : where + ": " + what};
-}
 
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -129,7 +122,7 @@ bool Finite(const std::vector<double>& v) {
 Mat4 LocalMatrix(const tinygltf::Node& node, const std::string& where) {
     if (!node.matrix.empty()) {
         if (node.matrix.size() != 16 || !Finite(node.matrix))
-            Fail(where + ".matrix", "not 16 finite numbers");
+            FailRead(where + ".matrix", "not 16 finite numbers");
         Mat4 m;
         std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
         return m;
@@ -137,12 +130,12 @@ Mat4 LocalMatrix(const tinygltf::Node& node, const std::string& where) {
     Mat4 t = Identity(), r = Identity(), s = Identity();
     if (!node.translation.empty()) {
         if (node.translation.size() != 3 || !Finite(node.translation))
-            Fail(where + ".translation", "not 3 finite numbers");
+            FailRead(where + ".translation", "not 3 finite numbers");
         t[12] = node.translation[0], t[13] = node.translation[1], t[14] = node.translation[2];
     }
     if (!node.rotation.empty()) {
         if (node.rotation.size() != 4 || !Finite(node.rotation))
-            Fail(where + ".rotation", "not 4 finite numbers");
+            FailRead(where + ".rotation", "not 4 finite numbers");
         double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2],
                w = node.rotation[3];
         const double len = std::sqrt(x * x + y * y + z * z + w * w);
@@ -166,7 +159,7 @@ Mat4 LocalMatrix(const tinygltf::Node& node, const std::string& where) {
     }
     if (!node.scale.empty()) {
         if (node.scale.size() != 3 || !Finite(node.scale))
-            Fail(where + ".scale", "not 3 finite numbers");
+            FailRead(where + ".scale", "not 3 finite numbers");
         s[0] = node.scale[0], s[5] = node.scale[1], s[10] = node.scale[2];
     }
     return Multiply(t, Multiply(r, s));
@@ -176,39 +169,40 @@ Mat4 LocalMatrix(const tinygltf::Node& node, const std::string& where) {
 // every byte range checked.
 std::vector<double> ReadAccessor(const tinygltf::Model& model, int index, int type,
                                  const std::string& where, bool allowIntegers) {
-    if (index < 0 || size_t(index) >= model.accessors.size()) Fail(where, "names no accessor");
+    if (index < 0 || size_t(index) >= model.accessors.size()) FailRead(where, "names no accessor");
     const tinygltf::Accessor& a = model.accessors[size_t(index)];
     const std::string at = where + " (accessor " + std::to_string(index) + ")";
-    if (a.type != type) Fail(at, "has the wrong element type");
-    if (a.sparse.isSparse) Fail(at, "sparse accessors are not supported");
+    if (a.type != type) FailRead(at, "has the wrong element type");
+    if (a.sparse.isSparse) FailRead(at, "sparse accessors are not supported");
     const int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
     const int componentSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-    if (components <= 0 || componentSize <= 0) Fail(at, "an unknown component type");
+    if (components <= 0 || componentSize <= 0) FailRead(at, "an unknown component type");
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !allowIntegers)
-        Fail(at, "not floating-point numbers");
-    if (a.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE) Fail(at, "an unknown component type");
+        FailRead(at, "not floating-point numbers");
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE)
+        FailRead(at, "an unknown component type");
     const uint64_t elemSize = uint64_t(components) * uint64_t(componentSize);
     const uint64_t count = a.count;
     std::vector<double> out;
     if (a.bufferView < 0) {
         // No data: every element is zero. Bounded like data would be.
-        if (count > (1ull << 28)) Fail(at, "too many elements without data", DOC_E_TOO_LARGE);
+        if (count > (1ull << 28)) FailRead(at, "too many elements without data", DOC_E_TOO_LARGE);
         out.assign(count * uint64_t(components), 0.0);
         return out;
     }
-    if (size_t(a.bufferView) >= model.bufferViews.size()) Fail(at, "names no buffer view");
+    if (size_t(a.bufferView) >= model.bufferViews.size()) FailRead(at, "names no buffer view");
     const tinygltf::BufferView& v = model.bufferViews[size_t(a.bufferView)];
-    if (v.buffer < 0 || size_t(v.buffer) >= model.buffers.size()) Fail(at, "names no buffer");
+    if (v.buffer < 0 || size_t(v.buffer) >= model.buffers.size()) FailRead(at, "names no buffer");
     const std::vector<unsigned char>& data = model.buffers[size_t(v.buffer)].data;
     const uint64_t stride = v.byteStride != 0 ? v.byteStride : elemSize;
-    if (stride < elemSize) Fail(at, "elements overlap (stride below their size)");
+    if (stride < elemSize) FailRead(at, "elements overlap (stride below their size)");
     if (uint64_t(v.byteOffset) > data.size() || uint64_t(v.byteLength) > data.size() - v.byteOffset)
-        Fail(at, "its buffer view runs past its buffer");
+        FailRead(at, "its buffer view runs past its buffer");
     if (count == 0) return out;
     if (uint64_t(a.byteOffset) > v.byteLength ||
         (count - 1) > (v.byteLength - a.byteOffset) / stride ||
         (count - 1) * stride + elemSize > v.byteLength - a.byteOffset)
-        Fail(at, "its elements run past its buffer view");
+        FailRead(at, "its elements run past its buffer view");
     const unsigned char* base = data.data() + v.byteOffset + a.byteOffset;
     out.resize(count * uint64_t(components));
     for (uint64_t e = 0; e < count; ++e)
@@ -236,9 +230,10 @@ std::vector<double> ReadAccessor(const tinygltf::Model& model, int index, int ty
             case TINYGLTF_COMPONENT_TYPE_BYTE:
                 value = std::max(-1.0, (a.normalized ? 1.0 / 127.0 : 1.0) * int8_t(p[0]));
                 break;
-            default: Fail(at, "an unknown component type");
+            default: FailRead(at, "an unknown component type");
             }
-            if (!std::isfinite(value)) Fail(at, "element " + std::to_string(e) + " is not finite");
+            if (!std::isfinite(value))
+                FailRead(at, "element " + std::to_string(e) + " is not finite");
             out[e * uint64_t(components) + uint64_t(c)] = value;
         }
     return out;
@@ -255,14 +250,14 @@ public:
 
     std::vector<TImportedMesh> Run() {
         if (model_.nodes.size() > limits_.MaxNodes)
-            Fail("nodes",
-                 std::to_string(model_.nodes.size()) + " nodes are more than the " +
-                     std::to_string(limits_.MaxNodes) + " this reader accepts",
-                 DOC_E_TOO_LARGE);
+            FailRead("nodes",
+                     std::to_string(model_.nodes.size()) + " nodes are more than the " +
+                         std::to_string(limits_.MaxNodes) + " this reader accepts",
+                     DOC_E_TOO_LARGE);
         std::vector<int> roots;
         if (!model_.scenes.empty()) {
             const size_t s = model_.defaultScene >= 0 ? size_t(model_.defaultScene) : 0;
-            if (s >= model_.scenes.size()) Fail("scene", "names no scene");
+            if (s >= model_.scenes.size()) FailRead("scene", "names no scene");
             roots = model_.scenes[s].nodes;
         } else {
             // No scene: every node that is nobody's child is a root.
@@ -283,8 +278,8 @@ public:
             const auto [index, parent] = stack.back();
             stack.pop_back();
             const std::string where = "nodes[" + std::to_string(index) + "]";
-            if (index < 0 || size_t(index) >= model_.nodes.size()) Fail(where, "no such node");
-            if (visited_[size_t(index)]) Fail(where, "appears twice in the node hierarchy");
+            if (index < 0 || size_t(index) >= model_.nodes.size()) FailRead(where, "no such node");
+            if (visited_[size_t(index)]) FailRead(where, "appears twice in the node hierarchy");
             visited_[size_t(index)] = true;
             const tinygltf::Node& node = model_.nodes[size_t(index)];
             const Mat4 world = Multiply(parent, LocalMatrix(node, where));
@@ -298,7 +293,7 @@ public:
 private:
     void AddMesh(int index, const Mat4& world, const std::string& nodeName) {
         const std::string where = "meshes[" + std::to_string(index) + "]";
-        if (size_t(index) >= model_.meshes.size()) Fail(where, "no such mesh");
+        if (size_t(index) >= model_.meshes.size()) FailRead(where, "no such mesh");
         const tinygltf::Mesh& mesh = model_.meshes[size_t(index)];
         const std::string base = !nodeName.empty()    ? nodeName
                                  : !mesh.name.empty() ? mesh.name
@@ -318,20 +313,20 @@ private:
             mode != TINYGLTF_MODE_TRIANGLE_FAN)
             return; // points and lines have no surface
         const auto posIt = prim.attributes.find("POSITION");
-        if (posIt == prim.attributes.end()) Fail(where, "no POSITION attribute");
+        if (posIt == prim.attributes.end()) FailRead(where, "no POSITION attribute");
         const std::vector<double> pos =
             ReadAccessor(model_, posIt->second, TINYGLTF_TYPE_VEC3, where + ".POSITION", false);
         const uint64_t numVerts = pos.size() / 3;
         if (numVerts == 0) return;
-        if (numVerts > 0x7FFFFFFFull) Fail(where, "too many vertices", DOC_E_TOO_LARGE);
+        if (numVerts > 0x7FFFFFFFull) FailRead(where, "too many vertices", DOC_E_TOO_LARGE);
         std::vector<double> nrm, tex;
         if (const auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
             nrm = ReadAccessor(model_, it->second, TINYGLTF_TYPE_VEC3, where + ".NORMAL", false);
-            if (nrm.size() != pos.size()) Fail(where + ".NORMAL", "not one per vertex");
+            if (nrm.size() != pos.size()) FailRead(where + ".NORMAL", "not one per vertex");
         }
         if (const auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
             tex = ReadAccessor(model_, it->second, TINYGLTF_TYPE_VEC2, where + ".TEXCOORD_0", true);
-            if (tex.size() / 2 != numVerts) Fail(where + ".TEXCOORD_0", "not one per vertex");
+            if (tex.size() / 2 != numVerts) FailRead(where + ".TEXCOORD_0", "not one per vertex");
         }
         std::vector<double> idx;
         if (prim.indices >= 0) {
@@ -340,16 +335,16 @@ private:
                 if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
                     type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                     type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
-                    Fail(where + ".indices", "not unsigned whole numbers");
+                    FailRead(where + ".indices", "not unsigned whole numbers");
             }
             idx =
                 ReadAccessor(model_, prim.indices, TINYGLTF_TYPE_SCALAR, where + ".indices", true);
             // Unsigned integers of at most 32 bits: whole numbers below 2^32.
             for (size_t i = 0; i < idx.size(); ++i)
                 if (idx[i] >= double(numVerts))
-                    Fail(where + ".indices", "index " + std::to_string(i) + " names vertex " +
-                                                 std::to_string(uint64_t(idx[i])) + " of " +
-                                                 std::to_string(numVerts));
+                    FailRead(where + ".indices", "index " + std::to_string(i) + " names vertex " +
+                                                     std::to_string(uint64_t(idx[i])) + " of " +
+                                                     std::to_string(numVerts));
         } else {
             idx.resize(numVerts);
             for (uint64_t i = 0; i < numVerts; ++i) idx[i] = double(i);
@@ -363,10 +358,10 @@ private:
                                                                    : 0;
         triangles_ += triangles;
         if (triangles_ > limits_.MaxTriangles)
-            Fail(where,
-                 "more triangles than the " + std::to_string(limits_.MaxTriangles) +
-                     " this reader accepts",
-                 DOC_E_TOO_LARGE);
+            FailRead(where,
+                     "more triangles than the " + std::to_string(limits_.MaxTriangles) +
+                         " this reader accepts",
+                     DOC_E_TOO_LARGE);
         faces.reserve(triangles);
         for (uint64_t t = 0; t < triangles; ++t) {
             if (mode == TINYGLTF_MODE_TRIANGLES)
@@ -396,7 +391,8 @@ private:
                                  m[2] * x + m[6] * y + m[10] * z + m[14]};
             for (double c : p)
                 if (!std::isfinite(c) || std::fabs(c) > 1e32)
-                    Fail(where + ".POSITION", "vertex " + std::to_string(v) + " is out of range");
+                    FailRead(where + ".POSITION",
+                             "vertex " + std::to_string(v) + " is out of range");
             verts[v] = {float(p[0]), float(p[1]), float(p[2])};
         }
         std::vector<_ZK_VEC3D_F32> normals;
@@ -462,7 +458,7 @@ private:
         }
         auto object = std::make_unique<TGeomFixedMesh>();
         if (rc == 0) rc = object->SetMesh(raw);
-        if (rc != 0) Fail(where, "out of memory", DOC_E_MEMORY);
+        if (rc != 0) FailRead(where, "out of memory", DOC_E_MEMORY);
         std::u16string name16;
         if (Utf8ToUtf16(name, &name16)) object->SetName(name16.c_str());
 
@@ -475,7 +471,7 @@ private:
                                       float(std::clamp(c[1], 0.0, 1.0)),
                                       float(std::clamp(c[2], 0.0, 1.0)), 1.0f};
         } else if (prim.material >= 0) {
-            Fail(where + ".material", "names no material");
+            FailRead(where + ".material", "names no material");
         }
         out_.push_back(std::move(imported));
     }
@@ -491,36 +487,36 @@ TGltfImportResult Import(const unsigned char* data, size_t size, const std::stri
                          const TGltfImportLimits& limits) {
     TGltfImportResult result;
     try {
-        if (size == 0) Fail("", "an empty file");
+        if (size == 0) FailRead("", "an empty file");
         if (size > limits.MaxFileBytes || size > 0xFFFFFFFFull)
-            Fail("", std::to_string(size) + " bytes is more than this reader accepts",
-                 DOC_E_TOO_LARGE);
+            FailRead("", std::to_string(size) + " bytes is more than this reader accepts",
+                     DOC_E_TOO_LARGE);
         const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
         const unsigned char* json = data;
         size_t jsonSize = size;
         if (binary) {
             // The container's header and chunk lengths, before tinygltf.
-            if (size < 20) Fail("", "a glTF binary file shorter than its header");
+            if (size < 20) FailRead("", "a glTF binary file shorter than its header");
             const uint32_t version = Le32(data + 4), length = Le32(data + 8);
             jsonSize = Le32(data + 12);
             if (version != 2)
-                Fail("", "glTF binary version " + std::to_string(version) + " (2 expected)");
+                FailRead("", "glTF binary version " + std::to_string(version) + " (2 expected)");
             if (length != size)
-                Fail("", "the stated length " + std::to_string(length) + " is not the file's " +
-                             std::to_string(size));
+                FailRead("", "the stated length " + std::to_string(length) + " is not the file's " +
+                                 std::to_string(size));
             if (std::memcmp(data + 16, "JSON", 4) != 0 || jsonSize > size - 20)
-                Fail("", "a damaged JSON chunk");
+                FailRead("", "a damaged JSON chunk");
             json = data + 20;
             const size_t rest = 20 + ((jsonSize + 3) & ~size_t(3));
             if (rest < size) {
-                if (size - rest < 8) Fail("", "a damaged binary chunk");
+                if (size - rest < 8) FailRead("", "a damaged binary chunk");
                 const uint32_t binSize = Le32(data + rest);
                 if (binSize > size - rest - 8 || std::memcmp(data + rest + 4, "BIN\0", 4) != 0)
-                    Fail("", "a damaged binary chunk");
+                    FailRead("", "a damaged binary chunk");
             }
         }
         if (JsonDepth(json, jsonSize) > kMaxJsonDepth)
-            Fail("", "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+            FailRead("", "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
 
         TFileRules rules{folder, limits.MaxFileBytes};
         tinygltf::TinyGLTF gltf;
@@ -537,14 +533,14 @@ TGltfImportResult Import(const unsigned char* data, size_t size, const std::stri
             while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
             for (char& c : err)
                 if (c == '\n') c = ';';
-            Fail("", err.empty() ? std::string("not a glTF file") : err);
+            FailRead("", err.empty() ? std::string("not a glTF file") : err);
         }
         if (model.asset.version.rfind("2.", 0) != 0)
-            Fail("", "glTF version " + model.asset.version + " is not supported");
+            FailRead("", "glTF version " + model.asset.version + " is not supported");
         TImporter importer(model, limits);
         result.Meshes = importer.Run();
-        if (result.Meshes.empty()) Fail("", "no triangle mesh in the file");
-    } catch (const TImportError& e) {
+        if (result.Meshes.empty()) FailRead("", "no triangle mesh in the file");
+    } catch (const TReadFailure& e) {
         result.Status = e.Status;
         result.Message = e.Message;
         result.Meshes.clear();

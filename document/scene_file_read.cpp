@@ -13,6 +13,7 @@
 #include "document/mesh_blob_internal.h"
 #include "document/object_factory.h"
 #include "document/picture_blob_internal.h"
+#include "document/read_failure_internal.h"
 #include "document/scene_file.h"
 #include "document/scene_file_internal.h"
 #include "document/zip_archive_internal.h"
@@ -29,17 +30,6 @@ namespace torvane::document {
 namespace {
 
 using Json = nlohmann::json;
-
-// Ends the read: status and the message for the user.
-struct TReadError {
-    int32_t Status;
-    std::string Message;
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& what,
-                       int32_t status = DOC_E_FORMAT) {
-    throw TReadError{status, where.empty() ? what : where + ": " + what};
-}
 
 std::string Key(const std::string& where, std::string_view key) {
     return where.empty() ? std::string(key) : where + "." + std::string(key);
@@ -64,30 +54,30 @@ const Json* Find(const Json& obj, std::string_view key) {
 
 const Json& Need(const Json& obj, std::string_view key, const std::string& where) {
     const Json* v = Find(obj, key);
-    if (v == nullptr) Fail(Key(where, key), "missing");
+    if (v == nullptr) FailRead(Key(where, key), "missing");
     return *v;
 }
 
 void NeedObject(const Json& v, const std::string& where) {
-    if (!v.is_object()) Fail(where, "not an object");
+    if (!v.is_object()) FailRead(where, "not an object");
 }
 
 double Number(const Json& v, const std::string& where) {
-    if (!v.is_number()) Fail(where, "not a number");
+    if (!v.is_number()) FailRead(where, "not a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d)) Fail(where, "not a finite number");
+    if (!std::isfinite(d)) FailRead(where, "not a finite number");
     return d;
 }
 
 float Float(const Json& v, const std::string& where) {
     const double d = Number(v, where);
     if (std::fabs(d) > double(std::numeric_limits<float>::max()))
-        Fail(where, "too large for a single-precision number");
+        FailRead(where, "too large for a single-precision number");
     return static_cast<float>(d);
 }
 
 uint64_t Whole(const Json& v, const std::string& where, uint64_t lo, uint64_t hi) {
-    if (!v.is_number_integer()) Fail(where, "not a whole number");
+    if (!v.is_number_integer()) FailRead(where, "not a whole number");
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
         if (u >= lo && u <= hi) return u;
@@ -95,7 +85,7 @@ uint64_t Whole(const Json& v, const std::string& where, uint64_t lo, uint64_t hi
                uint64_t(v.get<int64_t>()) <= hi) {
         return uint64_t(v.get<int64_t>());
     }
-    Fail(where, v.dump() + " is outside " + std::to_string(lo) + " ... " + std::to_string(hi));
+    FailRead(where, v.dump() + " is outside " + std::to_string(lo) + " ... " + std::to_string(hi));
 }
 
 uint32_t UInt(const Json& v, const std::string& where, uint32_t lo = 0,
@@ -106,13 +96,13 @@ uint32_t UInt(const Json& v, const std::string& where, uint32_t lo = 0,
 // A flag: true / false, or a whole number (0 off, anything else on).
 uint32_t Flag(const Json& v, const std::string& where) {
     if (v.is_boolean()) return v.get<bool>() ? 1u : 0u;
-    if (!v.is_number_integer()) Fail(where, "not true or false");
+    if (!v.is_number_integer()) FailRead(where, "not true or false");
     return UInt(v, where);
 }
 
 const Json& Array(const Json& v, size_t n, const std::string& where) {
     if (!v.is_array() || v.size() != n)
-        Fail(where, "not a list of " + std::to_string(n) + " numbers");
+        FailRead(where, "not a list of " + std::to_string(n) + " numbers");
     return v;
 }
 
@@ -135,7 +125,7 @@ _ZK_VEC3D_F64 Vec3d(const Json& v, const std::string& where) {
 }
 
 std::string String(const Json& v, const std::string& where) {
-    if (!v.is_string()) Fail(where, "not a text");
+    if (!v.is_string()) FailRead(where, "not a text");
     return v.get<std::string>();
 }
 
@@ -144,7 +134,7 @@ uint32_t HexColor(const Json& v, const std::string& where) {
     uint32_t rgba = 0;
     if (s.size() != 9 || s[0] != '#' ||
         std::from_chars(s.data() + 1, s.data() + 9, rgba, 16).ptr != s.data() + 9)
-        Fail(where, "not a colour written #rrggbbaa");
+        FailRead(where, "not a colour written #rrggbbaa");
     // #rrggbbaa -> R | G << 8 | B << 16 | A << 24
     return (rgba >> 24) | ((rgba >> 8) & 0xFF00) | ((rgba << 8) & 0xFF0000) | (rgba << 24);
 }
@@ -160,7 +150,8 @@ public:
         const Json root = ParseJson();
         NeedObject(root, "");
         const std::string format = String(Need(root, "format", ""), "format");
-        if (format != kSceneFormatName) Fail("format", "'" + format + "' is not a Torvane scene");
+        if (format != kSceneFormatName)
+            FailRead("format", "'" + format + "' is not a Torvane scene");
         UInt(Need(root, "version", ""), "version", 1);
 
         doc_ = std::make_unique<TSceneDocument>();
@@ -170,7 +161,7 @@ public:
 
         uint32_t numViewports = 0;
         if (const Json* vps = Find(root, "viewports")) {
-            if (!vps->is_array()) Fail("viewports", "not a list");
+            if (!vps->is_array()) FailRead("viewports", "not a list");
             numViewports = uint32_t(std::min<size_t>(vps->size(), UINT32_MAX));
             for (size_t i = 0; i < vps->size(); ++i)
                 ReadViewport((*vps)[i], Index("viewports", i), scene.VP3D_GetViewport(uint32_t(i)));
@@ -183,21 +174,21 @@ public:
 
         size_t numObjects = 0;
         if (const Json* objects = Find(root, "objects")) {
-            if (!objects->is_array()) Fail("objects", "not a list");
+            if (!objects->is_array()) FailRead("objects", "not a list");
             if (objects->size() > limits_.MaxObjects)
-                Fail("objects",
-                     std::to_string(objects->size()) + " objects are more than the " +
-                         std::to_string(limits_.MaxObjects) + " this reader accepts",
-                     DOC_E_TOO_LARGE);
+                FailRead("objects",
+                         std::to_string(objects->size()) + " objects are more than the " +
+                             std::to_string(limits_.MaxObjects) + " this reader accepts",
+                         DOC_E_TOO_LARGE);
             numObjects = objects->size();
             for (size_t i = 0; i < objects->size(); ++i)
                 ReadObject((*objects)[i], Index("objects", i), scene);
         }
         if (const Json* sel = Find(root, "selected")) {
-            if (!sel->is_number_integer()) Fail("selected", "not a whole number");
+            if (!sel->is_number_integer()) FailRead("selected", "not a whole number");
             const int64_t s = sel->get<int64_t>();
             if (s < -1 || s >= int64_t(numObjects))
-                Fail("selected", sel->dump() + " names no object");
+                FailRead("selected", sel->dump() + " names no object");
             scene._SetSelectedIndex(int(s));
         }
         return std::move(doc_);
@@ -211,7 +202,8 @@ private:
         const uint64_t left = limits_.MaxTotalBytes - std::min(total_, limits_.MaxTotalBytes);
         const int32_t status =
             zip_.Read(name, std::min({maxBytes, limits_.MaxEntryBytes, left}), &data, &error);
-        if (status != DOC_OK) Fail(where.empty() ? name : where + " (" + name + ")", error, status);
+        if (status != DOC_OK)
+            FailRead(where.empty() ? name : where + " (" + name + ")", error, status);
         total_ += data.size();
         return data;
     }
@@ -219,8 +211,8 @@ private:
     Json ParseJson() {
         const std::vector<uint8_t> text = Entry(kSceneJsonEntry, limits_.MaxJsonBytes, "");
         if (JsonDepth(text.data(), text.size()) > kMaxJsonDepth)
-            Fail(kSceneJsonEntry,
-                 "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+            FailRead(kSceneJsonEntry,
+                     "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
         try {
             return Json::parse(text.begin(), text.end());
         } catch (const Json::exception& e) {
@@ -228,7 +220,7 @@ private:
             std::string what = e.what();
             const size_t cut = what.find("] ");
             if (cut != std::string::npos) what.erase(0, cut + 2);
-            Fail(kSceneJsonEntry, what);
+            FailRead(kSceneJsonEntry, what);
         }
     }
 
@@ -287,7 +279,7 @@ private:
             const std::string at = Key(where, "depthRange");
             Array(*v, 2, at);
             const double zMin = Number((*v)[0], Index(at, 0)), zMax = Number((*v)[1], Index(at, 1));
-            if (!(zMin > 0 && zMin < zMax)) Fail(at, "not 0 < near < far");
+            if (!(zMin > 0 && zMin < zMax)) FailRead(at, "not 0 < near < far");
             vp.View_SetZ_Range(zMin, zMax);
         }
         if (const Json* c = Find(j, "camera")) {
@@ -302,8 +294,8 @@ private:
             if (const Json* v = Find(*c, "fov")) td.FOV01 = Number(*v, Key(at, "fov"));
             // The limits the camera's gestures keep.
             if (!(td.FOV01 >= 0.0001 && td.FOV01 <= 0.999))
-                Fail(Key(at, "fov"), Shortest(td.FOV01) + " is outside 0.0001 ... 0.999");
-            if (td.Offset.z == 0) Fail(Key(at, "offset"), "a camera distance of 0");
+                FailRead(Key(at, "fov"), Shortest(td.FOV01) + " is outside 0.0001 ... 0.999");
+            if (td.Offset.z == 0) FailRead(Key(at, "offset"), "a camera distance of 0");
             vp.Camera_SetTransData(td);
         }
     }
@@ -373,7 +365,8 @@ private:
             } else {
                 stored = "another value";
             }
-            Fail(where, v.dump() + " is outside its limits (it would be stored as " + stored + ")");
+            FailRead(where,
+                     v.dump() + " is outside its limits (it would be stored as " + stored + ")");
         }
     }
 
@@ -383,7 +376,7 @@ private:
         std::u16string cls16;
         std::unique_ptr<TObject3D> obj;
         if (Utf8ToUtf16(cls, &cls16)) obj = Document_CreateObject(cls16);
-        if (obj == nullptr) Fail(Key(where, "class"), "unknown class '" + cls + "'");
+        if (obj == nullptr) FailRead(Key(where, "class"), "unknown class '" + cls + "'");
 
         if (const Json* v = Find(j, "name")) {
             std::u16string name;
@@ -415,7 +408,7 @@ private:
         if (const Json* v = Find(j, "material"))
             ReadMaterial(*v, Key(where, "material"), &material);
 
-        if (scene.PushBackObject3D(obj.get()) < 0) Fail(where, "out of memory", DOC_E_MEMORY);
+        if (scene.PushBackObject3D(obj.get()) < 0) FailRead(where, "out of memory", DOC_E_MEMORY);
         obj.release();
         scene.GetMaterials(scene.GetNumMaterials() - 1)->SetMaterialStruct(&material);
     }
@@ -426,10 +419,10 @@ private:
         int32_t status = DOC_OK;
         std::string error;
         HZK_MESH__* mesh = DecodeMeshBlob(blob.data(), blob.size(), &status, &error);
-        if (mesh == nullptr) Fail(where + " (" + name + ")", error, status);
+        if (mesh == nullptr) FailRead(where + " (" + name + ")", error, status);
         const int32_t rc = fixed.SetMesh(mesh);
         ZK_Mesh_Release(mesh);
-        if (rc != 0) Fail(where, "out of memory", DOC_E_MEMORY);
+        if (rc != 0) FailRead(where, "out of memory", DOC_E_MEMORY);
     }
 
     HZK_BITMAP__* Picture(const Json& v, const std::string& where) {
@@ -442,7 +435,7 @@ private:
         std::string error;
         HZK_BITMAP__* b =
             DecodePicture(data.data(), data.size(), png, limits_.MaxPicturePixels, &status, &error);
-        if (b == nullptr) Fail(where + " (" + name + ")", error, status);
+        if (b == nullptr) FailRead(where + " (" + name + ")", error, status);
         doc_->AdoptBitmap(b);
         pictures_.emplace(name, b);
         return b;
@@ -489,16 +482,16 @@ TSceneReadResult SceneFile_ReadMemory(const void* data, size_t size,
                                       const TSceneReadLimits& limits) {
     TSceneReadResult result;
     try {
-        if (data == nullptr && size != 0) Fail("", "no data", DOC_E_ARGUMENT);
-        if (size == 0) Fail("", "an empty file");
+        if (data == nullptr && size != 0) FailRead("", "no data", DOC_E_ARGUMENT);
+        if (size == 0) FailRead("", "an empty file");
         TZipReader zip;
         std::string error;
         const int32_t status = zip.Open(data, size, &error);
-        if (status != DOC_OK) Fail("", error, status);
-        if (!zip.Has(kSceneJsonEntry)) Fail("", "not a Torvane scene (no scene.json inside)");
+        if (status != DOC_OK) FailRead("", error, status);
+        if (!zip.Has(kSceneJsonEntry)) FailRead("", "not a Torvane scene (no scene.json inside)");
         TSceneReader reader(zip, limits);
         result.Document = reader.Read();
-    } catch (const TReadError& e) {
+    } catch (const TReadFailure& e) {
         result.Status = e.Status;
         result.Message = e.Message;
         result.Document.reset();
