@@ -9,14 +9,12 @@
 #include <numbers>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "app/command_line.h"
 #include "app/render_tool_options.h"
+#include "app/render_tool_png.h"
 #include "app/render_tool_scene.h"
 #include "foundation/hx3d.h"
 #include "foundation/zk_irand.h"
-#include "io/atomic_file.h"
 #include "io/rfb_tile.h"
 #include "render/render_display.h"
 #include "render/render_manager.h"
@@ -399,13 +397,8 @@ std::string RenderFarm_WritePng(const std::string& file, uint32_t w, uint32_t h,
         rgb[i * 3 + 2] = __convert_ch_bygamma(pixels[i].z);
     }
     std::string reason;
-    const bool saved = torvane::io::WriteFileAtomicallyByName(
-        file,
-        [&](const std::string& name) {
-            return stbi_write_png(name.c_str(), static_cast<int>(w), static_cast<int>(h), 3,
-                                  rgb.data(), static_cast<int>(w) * 3) != 0;
-        },
-        &reason);
+    const bool saved =
+        RenderTool_WritePng(file, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), &reason);
     return saved ? std::string() : (reason.empty() ? "cannot write '" + file + "'" : reason);
 }
 
