@@ -1,6 +1,8 @@
 // torvane-render: renders a scene without any window, through the same
 // render manager as the application, and writes the raw float bitmap and
-// optionally a PNG of the display image.
+// optionally a PNG of the display image. For a render farm it also renders
+// one tile or a turntable's frames, and merges tiles into the whole image
+// (app/render_tool_farm.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
