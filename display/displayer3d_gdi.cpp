@@ -146,7 +146,6 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
 
     TFrameState& f = *frame_;
     f.List.Reset(target.Width, target.Height);
-    f.List.SetBands(bandCount_);
     const int32_t iw = int32_t(W), ih = int32_t(H);
 
     // Background and grid.
@@ -179,6 +178,9 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     const uint32_t threads = threadCount_ != 0                  ? threadCount_
                              : totalPolys < kParallelFramePolys ? 1
                                                                 : 0;
+    // Bands only pay when several threads share them: a frame drawn on one
+    // thread is one band (the pixels are the same either way).
+    f.List.SetBands(bandCount_ != 0 ? bandCount_ : threads == 1 ? 1 : 0);
     const uint64_t helpers = threads != 0 ? threads : torvane::ParallelFor_DefaultThreads();
     const uint32_t unitPolys = uint32_t(std::clamp<uint64_t>(
         totalPolys / (helpers * kUnitsPerThread), kMinUnitPolys, kMaxUnitPolys));

@@ -75,7 +75,8 @@ public:
     // The window given at creation.
     HPLATFORM_WINDOW GetWindow() const { return hWnd; }
 
-    // Bands a frame is split into (0: chosen from the frame's height), and
+    // Bands a frame is split into (0: chosen from the frame's height, or one
+    // band when the frame is drawn on the calling thread alone), and
     // the threads that share them (0: one per logical processor for frames
     // with many polygons, the calling thread alone for the others). The
     // pixels are the same for every count.
