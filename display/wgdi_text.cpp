@@ -161,8 +161,15 @@ int DrawTextInRect(QPainter& painter, const QRect& rect, uint32_t format, const 
                    const QColor* bk) {
     if (text.isEmpty()) return 0;
     const int flags = TextFlagsOf(format);
-    const QRect bound = painter.boundingRect(rect, flags, text);
-    if (bk != nullptr) painter.fillRect((format & WGDI_DT_NOCLIP) ? bound : bound & rect, *bk);
+    QRect bound;
+    if (bk == nullptr) {
+        // Laid out once: the drawing also gives the bounding box.
+        painter.drawText(rect, flags, text, &bound);
+        return bound.height();
+    }
+    // The background goes first, so its box is needed before the text.
+    bound = painter.boundingRect(rect, flags, text);
+    painter.fillRect((format & WGDI_DT_NOCLIP) ? bound : bound & rect, *bk);
     painter.drawText(rect, flags, text);
     return bound.height();
 }
