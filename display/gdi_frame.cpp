@@ -41,13 +41,15 @@ bool Finite(const _ZK_VEC3D_F32& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-} // namespace
-
+// A window coordinate as a pixel coordinate: trunc(v + 0.5), clamped to
+// +-kCoordLimit. v must be finite.
 int32_t PixelCoordOf(float v) {
     const float t = v + 0.5f;
     constexpr float kLimit = float(kCoordLimit);
     return t <= -kLimit ? -kCoordLimit : t >= kLimit ? kCoordLimit : int32_t(t);
 }
+
+} // namespace
 
 bool ObjectDrawSetup_Make(TObjectDrawSetup& setup, const TViewport3D& viewport,
                           const TObject3D* object, const TMaterial* material,

@@ -76,10 +76,6 @@ void EmitGrid(const TViewport3D& viewport, TDrawChunk& chunk);
 // left, right, top, bottom.
 void EmitRectBorder(TDrawChunk& chunk, const _ZK_LRECT& rect, int32_t width, uint32_t colour);
 
-// A window coordinate as a pixel coordinate: trunc(v + 0.5), clamped to
-// +-kCoordLimit. v must be finite.
-int32_t PixelCoordOf(float v);
-
 } // namespace torvane::display
 
 #endif
