@@ -14,6 +14,7 @@
 #include "display/gdi_frame_internal.h"
 #include "display/viewport_captions.h"
 #include "display/wgdi_bitmap_internal.h"
+#include "display/wgdi_font.h"
 #include "platform/parallel_for.h"
 #include "scene/scene3d.h"
 #include "texts/ui_texts.h"
@@ -81,7 +82,7 @@ TDisplayer3D_GDI::~TDisplayer3D_GDI() {
 
 TDisplayer3D_GDI* Displayer3D_Create_GDI(HPLATFORM_WINDOW window) {
     uint32_t width = kDefaultSurfaceWidth, height = kDefaultSurfaceHeight;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (HaveGuiApplication()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
             if (size.width() > 0 && size.height() > 0) {

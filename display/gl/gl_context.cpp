@@ -1,7 +1,6 @@
 // Probing for OpenGL 3.3 and the windowless target.
 #include "display/gl/gl_context.h"
 
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "display/gl/gl_device.h"
+#include "display/wgdi_font.h"
 
 using torvane::display_gl::TGLDevice;
 using torvane::display_gl::TGLFunctions;
@@ -46,7 +46,7 @@ std::unique_ptr<TGLDevice> MakeContext(int samples, std::unique_ptr<QOpenGLConte
         if (reason) *reason = "OpenGL is switched off by TORVANE_GL_DISABLE";
         return nullptr;
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!torvane::display::HaveGuiApplication()) {
         if (reason) *reason = "no QGuiApplication runs";
         return nullptr;
     }
