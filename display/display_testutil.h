@@ -1,6 +1,7 @@
 // Test helpers of the display library: a QGuiApplication on the offscreen
 // platform for the whole test binary, a scene object with hand-made polygons,
-// a platform that records presented frames, and pixel access.
+// a platform that records presented frames, and pixel access (with the
+// helpers of display_shared_testutil.h).
 #ifndef TORVANE_DISPLAY_DISPLAY_TESTUTIL_H
 #define TORVANE_DISPLAY_DISPLAY_TESTUTIL_H
 
@@ -13,8 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "display/display_shared_testutil.h"
 #include "display/wgdi_bitmap.h"
-#include "foundation/zk_core.h"
 #include "platform/platform.h"
 #include "scene/object3d.h"
 
@@ -51,16 +52,7 @@ public:
     unsigned int GetObject3DClassType() const override { return classType_; }
     TGDIGeometry* CreateDrawGeometry() const override {
         ++builds_;
-        auto* v = static_cast<_ZK_VEC3D_F32*>(ZK_MAlloc(sizeof(_ZK_VEC3D_F32) * verts_.size()));
-        auto* p = static_cast<_GDI_GEOM_POLY*>(ZK_MAlloc(sizeof(_GDI_GEOM_POLY) * polys_.size()));
-        for (size_t i = 0; i < verts_.size(); ++i) v[i] = verts_[i];
-        for (size_t i = 0; i < polys_.size(); ++i) {
-            p[i].NumVerts = uint32_t(polys_[i].size());
-            p[i].Indices = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * polys_[i].size()));
-            for (size_t k = 0; k < polys_[i].size(); ++k) p[i].Indices[k] = polys_[i][k];
-        }
-        return __CreateGDIGeometry(uint32_t(verts_.size()), uint32_t(polys_.size()), v, p,
-                                   twoSided_);
+        return NewDrawGeometry(verts_, polys_, twoSided_);
     }
     HZK_MESH__* CreateRenderMesh(const _ZK_MAT4X4_F32*) const override { return nullptr; }
     unsigned int Property_GetNumProperties() const override { return 0; }
@@ -95,13 +87,6 @@ public:
         frames.push_back({window, width, height, stride, pixels});
     }
     std::vector<TFrame> frames;
-};
-
-// Installs a platform for the scope of a test.
-class TPlatformScope {
-public:
-    explicit TPlatformScope(TPlatform* p) { TPlatform::Set(p); }
-    ~TPlatformScope() { TPlatform::Set(nullptr); }
 };
 
 // The colour of a surface pixel as 0xRRGGBB (the unused byte dropped).

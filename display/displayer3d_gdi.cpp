@@ -14,6 +14,7 @@
 #include "display/gdi_frame_internal.h"
 #include "display/viewport_captions.h"
 #include "display/wgdi_bitmap_internal.h"
+#include "display/wgdi_font.h"
 #include "platform/parallel_for.h"
 #include "scene/scene3d.h"
 #include "texts/ui_texts.h"
@@ -59,11 +60,11 @@ bool StartChunk(_HWGDI_BITMAP__* surface, TDrawChunk& chunk) {
 } // namespace
 
 struct TDisplayer3D_GDI::TFrameState {
-    // A piece of one object's vertices or polygons (drawn into its own chunk).
+    // A piece of one object's vertices or polygons (polygon piece u is drawn
+    // into the frame's u-th object chunk).
     struct TUnit {
         uint32_t Setup;
         uint32_t First, Last;
-        uint32_t Chunk;
     };
     TDrawList List;
     std::vector<TObjectDrawSetup> Setups;
@@ -81,7 +82,7 @@ TDisplayer3D_GDI::~TDisplayer3D_GDI() {
 
 TDisplayer3D_GDI* Displayer3D_Create_GDI(HPLATFORM_WINDOW window) {
     uint32_t width = kDefaultSurfaceWidth, height = kDefaultSurfaceHeight;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (HaveGuiApplication()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
             if (size.width() > 0 && size.height() > 0) {
@@ -146,7 +147,6 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
 
     TFrameState& f = *frame_;
     f.List.Reset(target.Width, target.Height);
-    f.List.SetBands(bandCount_);
     const int32_t iw = int32_t(W), ih = int32_t(H);
 
     // Background and grid.
@@ -179,16 +179,19 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     const uint32_t threads = threadCount_ != 0                  ? threadCount_
                              : totalPolys < kParallelFramePolys ? 1
                                                                 : 0;
+    // Bands only pay when several threads share them: a frame drawn on one
+    // thread is one band (the pixels are the same either way).
+    f.List.SetBands(bandCount_ != 0 ? bandCount_ : threads == 1 ? 1 : 0);
     const uint64_t helpers = threads != 0 ? threads : torvane::ParallelFor_DefaultThreads();
     const uint32_t unitPolys = uint32_t(std::clamp<uint64_t>(
         totalPolys / (helpers * kUnitsPerThread), kMinUnitPolys, kMaxUnitPolys));
     for (uint32_t s = 0; s < f.Setups.size(); ++s) {
         const uint32_t nv = f.Setups[s].Geometry->GetNumVerts();
         for (uint32_t v = 0; v < nv; v += kUnitVerts)
-            f.VertexUnits.push_back({s, v, std::min(nv, v + kUnitVerts), 0});
+            f.VertexUnits.push_back({s, v, std::min(nv, v + kUnitVerts)});
         const uint32_t n = f.Setups[s].Geometry->GetNumPolys();
         for (uint32_t p = 0; p < n; p += unitPolys)
-            f.Units.push_back({s, p, std::min(n, p + unitPolys), 0});
+            f.Units.push_back({s, p, std::min(n, p + unitPolys)});
     }
     // Every vertex projected once, then the polygons from them.
     torvane::ParallelFor(f.VertexUnits.size(), 1, threads, [&](size_t b, size_t e) {
@@ -200,7 +203,6 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
         }
     });
     const uint32_t firstUnitChunk = f.List.AddChunks(uint32_t(f.Units.size()));
-    for (uint32_t u = 0; u < f.Units.size(); ++u) f.Units[u].Chunk = firstUnitChunk + u;
     const int32_t bandHeight = f.List.BandHeight();
     const uint32_t numBands = f.List.NumBands();
     // Chunks grow on helper threads: a failed allocation there is reported
@@ -209,7 +211,7 @@ bool TDisplayer3D_GDI::DrawFrame(TScene3D& scene, TViewport3D& viewport) {
     torvane::ParallelFor(f.Units.size(), 1, threads, [&](size_t b, size_t e) {
         for (size_t u = b; u < e; ++u) {
             const TFrameState::TUnit& unit = f.Units[u];
-            TDrawChunk& chunk = f.List.Chunk(unit.Chunk);
+            TDrawChunk& chunk = f.List.Chunk(firstUnitChunk + uint32_t(u));
             try {
                 const size_t base = f.VertexBase[unit.Setup];
                 EmitObjectPolygons(f.Setups[unit.Setup], f.World.data() + base,

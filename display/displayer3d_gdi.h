@@ -72,10 +72,9 @@ public:
     uint32_t GetFrameHeight() const { return frameHeight_; }
     // The cache, one entry per object slot.
     const TGDIGeometryCache& GetGeometryCache() const { return GeometryCache; }
-    // The window given at creation.
-    HPLATFORM_WINDOW GetWindow() const { return hWnd; }
 
-    // Bands a frame is split into (0: chosen from the frame's height), and
+    // Bands a frame is split into (0: chosen from the frame's height, or one
+    // band when the frame is drawn on the calling thread alone), and
     // the threads that share them (0: one per logical processor for frames
     // with many polygons, the calling thread alone for the others). The
     // pixels are the same for every count.
@@ -94,7 +93,7 @@ private:
     // WGDI_MAX_SIDE); keeps the old one when the new one cannot be made.
     void EnsureSurface(uint32_t width, uint32_t height);
 
-    HPLATFORM_WINDOW hWnd = nullptr;
+    HPLATFORM_WINDOW hWnd = nullptr; // the window given at creation
     _HWGDI_BITMAP__* Surface = nullptr;
     TGDIGeometryCache GeometryCache;
 

@@ -413,10 +413,7 @@ TEST_F(DisplayerTest, PresentsTheFrameThroughThePlatform) {
 }
 
 TEST_F(DisplayerTest, TheStepsDrawOnAnySurface) {
-    struct Deleter {
-        void operator()(_HWGDI_BITMAP__* s) const { WGDI_Bitmap_Release(s); }
-    };
-    std::unique_ptr<_HWGDI_BITMAP__, Deleter> s(WGDI_Bitmap_Create_BkClr(1024, 512, 0x303030u));
+    SurfacePtr s(WGDI_Bitmap_Create_BkClr(1024, 512, 0x303030u));
     const _ZK_LRECT rect = {10, 20, 110, 70};
     TDisplayer3D_GDI::__Draw_RectBorder(s.get(), &rect, 3, 0x0000FFu);
     EXPECT_EQ(Rgb(s.get(), 10, 20), 0xFF0000u);

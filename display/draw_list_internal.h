@@ -92,7 +92,6 @@ public:
     // Appends n empty chunks and returns the index of the first.
     uint32_t AddChunks(uint32_t n);
     TDrawChunk& Chunk(uint32_t i) { return *chunks_[i]; }
-    uint32_t NumChunks() const { return numChunks_; }
 
     // The band layout for numBands bands (0: automatic) over the target.
     void SetBands(uint32_t numBands);

@@ -41,13 +41,15 @@ bool Finite(const _ZK_VEC3D_F32& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-} // namespace
-
+// A window coordinate as a pixel coordinate: trunc(v + 0.5), clamped to
+// +-kCoordLimit. v must be finite.
 int32_t PixelCoordOf(float v) {
     const float t = v + 0.5f;
     constexpr float kLimit = float(kCoordLimit);
     return t <= -kLimit ? -kCoordLimit : t >= kLimit ? kCoordLimit : int32_t(t);
 }
+
+} // namespace
 
 bool ObjectDrawSetup_Make(TObjectDrawSetup& setup, const TViewport3D& viewport,
                           const TObject3D* object, const TMaterial* material,
@@ -102,19 +104,18 @@ void EmitObjectPolygons(const TObjectDrawSetup& setup, const _ZK_VEC3D_F32* worl
                         const _ZK_VEC2D_I32* pixel, uint32_t first, uint32_t last,
                         TDrawChunk& chunk) {
     const TGDIGeometry& geometry = *setup.Geometry;
-    const uint32_t numVerts = geometry.GetNumVerts();
     last = std::min(last, geometry.GetNumPolys());
     const int32_t outlineWidth = setup.Outline ? 1 : 0;
     const uint32_t outlinePixel = PixelOfColorRef(kOutlineColour);
 
     for (uint32_t p = first; p < last; ++p) {
-        const _GDI_GEOM_POLY* poly = geometry.GetPoly(p);
-        if (poly == nullptr || poly->NumVerts < 3 || poly->Indices == nullptr) continue;
-        const uint32_t n = poly->NumVerts;
-        const uint32_t* idx = poly->Indices;
+        // TGDIGeometry keeps only polygons whose indices all name a vertex.
+        const _GDI_GEOM_POLY& poly = *geometry.GetPoly(p);
+        if (poly.NumVerts < 3) continue;
+        const uint32_t n = poly.NumVerts;
+        const uint32_t* idx = poly.Indices;
         bool usable = true;
-        for (uint32_t k = 0; k < n && usable; ++k)
-            usable = idx[k] < numVerts && pixel[idx[k]].x != kNoPixel;
+        for (uint32_t k = 0; k < n && usable; ++k) usable = pixel[idx[k]].x != kNoPixel;
         if (!usable) continue;
 
         // Face normal from the first three vertices in world space.

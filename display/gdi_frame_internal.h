@@ -61,8 +61,8 @@ void ProjectVertices(const TObjectDrawSetup& setup, uint32_t first, uint32_t las
 // projected vertices (all of them, ProjectVertices): each one's back face
 // culled unless the geometry is two-sided, its colour the base colour times
 // |cos| between its normal and the direction to the light, and dropped when
-// a vertex cannot be drawn or an index lies outside the vertex list. Reads
-// only: chunks may be filled on several threads at once.
+// a vertex cannot be drawn. Reads only: chunks may be filled on several
+// threads at once.
 void EmitObjectPolygons(const TObjectDrawSetup& setup, const _ZK_VEC3D_F32* world,
                         const _ZK_VEC2D_I32* pixel, uint32_t first, uint32_t last,
                         TDrawChunk& chunk);
@@ -75,10 +75,6 @@ void EmitGrid(const TViewport3D& viewport, TDrawChunk& chunk);
 // Appends the four bands of width pixels inside rect, in colour (COLORREF):
 // left, right, top, bottom.
 void EmitRectBorder(TDrawChunk& chunk, const _ZK_LRECT& rect, int32_t width, uint32_t colour);
-
-// A window coordinate as a pixel coordinate: trunc(v + 0.5), clamped to
-// +-kCoordLimit. v must be finite.
-int32_t PixelCoordOf(float v);
 
 } // namespace torvane::display
 

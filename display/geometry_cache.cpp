@@ -5,8 +5,7 @@
 
 uint32_t GeometryCache_Update(TGDIGeometryCache& cache, const TScene3D& scene) {
     const unsigned int n = scene.GetNumObject3Ds();
-    if (cache.size() > n) cache.resize(n); // destroys the geometries of the removed slots
-    if (cache.size() < n) cache.resize(n);
+    cache.resize(n); // destroys the geometries of the removed slots
     uint32_t built = 0;
     for (unsigned int i = 0; i < n; ++i) {
         _TGDIGEOMETRY_BY_ID& entry = cache[i];

@@ -16,11 +16,6 @@
 namespace torvane::display::test {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(_HWGDI_BITMAP__* s) const { WGDI_Bitmap_Release(s); }
-};
-using SurfacePtr = std::unique_ptr<_HWGDI_BITMAP__, SurfaceDeleter>;
-
 SurfacePtr MakeSurface(uint32_t w, uint32_t h, uint32_t colour = 0) {
     return SurfacePtr(WGDI_Bitmap_Create_BkClr(w, h, colour));
 }

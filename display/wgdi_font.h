@@ -2,7 +2,8 @@
 // the pieces the surface's text functions and the OpenGL displayer's captions
 // share, so both draw the same text the same way.
 //
-// Needs a QGuiApplication. Thread: the thread that draws.
+// Needs a QGuiApplication (HaveGuiApplication says whether one runs).
+// Thread: the thread that draws.
 #ifndef TORVANE_DISPLAY_WGDI_FONT_H
 #define TORVANE_DISPLAY_WGDI_FONT_H
 
@@ -15,6 +16,10 @@
 class QPainter;
 
 namespace torvane::display {
+
+// True when the running application is a QGuiApplication (text, fonts and
+// screens need one).
+bool HaveGuiApplication();
 
 // The font a record asks for: its face when installed, else the first
 // installed of the system's Persian faces and then the default font (later

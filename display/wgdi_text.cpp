@@ -38,10 +38,6 @@ const char* const kFallbackFaces[] = {"Nazli", "DejaVu Sans"};
 // The size of a font record with Height 0.
 constexpr int kDefaultPixelSize = 16;
 
-bool HaveGuiApplication() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 // The Qt side of dc, created on first use; null without a QGuiApplication or
 // when memory runs out.
 TWgdiQt* QtOf(_HWGDI_DC__* dc) {
@@ -59,11 +55,6 @@ TWgdiQt* QtOf(_HWGDI_DC__* dc) {
         dc->Qt->FontValid = true;
     }
     return dc->Qt;
-}
-
-_HWGDI_DC__* DcOf(_HWGDI_BITMAP__* surface) {
-    _WGDI_BITMAP_RES* res = WGB__GetResource(surface);
-    return res != nullptr ? res->MemoryDC : nullptr;
 }
 
 QRect RectOf(int64_t left, int64_t top, int64_t right, int64_t bottom) {
@@ -101,6 +92,10 @@ QRect EllipseBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 } // namespace
+
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 QFont ResolveFont(const _WGDI_FONT& record) {
     QStringList families;
@@ -161,8 +156,15 @@ int DrawTextInRect(QPainter& painter, const QRect& rect, uint32_t format, const 
                    const QColor* bk) {
     if (text.isEmpty()) return 0;
     const int flags = TextFlagsOf(format);
-    const QRect bound = painter.boundingRect(rect, flags, text);
-    if (bk != nullptr) painter.fillRect((format & WGDI_DT_NOCLIP) ? bound : bound & rect, *bk);
+    QRect bound;
+    if (bk == nullptr) {
+        // Laid out once: the drawing also gives the bounding box.
+        painter.drawText(rect, flags, text, &bound);
+        return bound.height();
+    }
+    // The background goes first, so its box is needed before the text.
+    bound = painter.boundingRect(rect, flags, text);
+    painter.fillRect((format & WGDI_DT_NOCLIP) ? bound : bound & rect, *bk);
     painter.drawText(rect, flags, text);
     return bound.height();
 }
@@ -185,7 +187,7 @@ QString TextOfUtf16(const char16_t* text, int32_t length) {
 using namespace torvane::display;
 
 int32_t WGDI_Bitmap_SetFont(_HWGDI_BITMAP__* surface, const _WGDI_FONT* font) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr || font == nullptr) return -1;
     _WGDI_FONT copy = *font;
     copy.FaceName[31] = 0; // a face name always ends
@@ -198,7 +200,7 @@ int32_t WGDI_Bitmap_SetFont(_HWGDI_BITMAP__* surface, const _WGDI_FONT* font) {
 
 int32_t WGDI_Bitmap_DrawTextW(_HWGDI_BITMAP__* surface, int32_t x, int32_t y, const char16_t* text,
                               int32_t length) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr || text == nullptr) return -1;
     TWgdiQt* qt = QtOf(dc);
     if (qt == nullptr) return WGDI_E_NO_TEXT;
@@ -219,7 +221,7 @@ int32_t WGDI_Bitmap_DrawTextW(_HWGDI_BITMAP__* surface, int32_t x, int32_t y, co
 
 int32_t WGDI_Bitmap_DrawTextExW(_HWGDI_BITMAP__* surface, const char16_t* text, int32_t length,
                                 _ZK_LRECT* rect, uint32_t format, _WGDI_DRAWTEXTPARAMS* params) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr || text == nullptr || rect == nullptr) return -1;
     TWgdiQt* qt = QtOf(dc);
     if (qt == nullptr) return WGDI_E_NO_TEXT;
@@ -248,7 +250,7 @@ int32_t WGDI_Bitmap_DrawTextExW(_HWGDI_BITMAP__* surface, const char16_t* text, 
 
 _ZK_VEC2D_I32* WGDI_Bitmap_GetTextSizeW(_HWGDI_BITMAP__* surface, _ZK_VEC2D_I32* size,
                                         const char16_t* text, int32_t length) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr || size == nullptr || text == nullptr) return nullptr;
     TWgdiQt* qt = QtOf(dc);
     if (qt == nullptr) return nullptr;
@@ -260,7 +262,7 @@ _ZK_VEC2D_I32* WGDI_Bitmap_GetTextSizeW(_HWGDI_BITMAP__* surface, _ZK_VEC2D_I32*
 
 int32_t WGDI_Bitmap_Ellipse(_HWGDI_BITMAP__* surface, int32_t left, int32_t top, int32_t right,
                             int32_t bottom) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr) return -1;
     TWgdiQt* qt = QtOf(dc);
     if (qt == nullptr) return WGDI_E_NO_TEXT;
@@ -273,7 +275,7 @@ int32_t WGDI_Bitmap_Ellipse(_HWGDI_BITMAP__* surface, int32_t left, int32_t top,
 int32_t WGDI_Bitmap_Arc(_HWGDI_BITMAP__* surface, int32_t left, int32_t top, int32_t right,
                         int32_t bottom, int32_t xStart, int32_t yStart, int32_t xEnd,
                         int32_t yEnd) {
-    _HWGDI_DC__* dc = DcOf(surface);
+    _HWGDI_DC__* dc = WGB_Bitmap_GetDC(surface);
     if (dc == nullptr) return -1;
     TWgdiQt* qt = QtOf(dc);
     if (qt == nullptr) return WGDI_E_NO_TEXT;

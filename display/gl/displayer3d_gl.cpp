@@ -1,8 +1,6 @@
 // The hardware viewport's frame.
 #include "display/gl/displayer3d_gl.h"
 
-#include <QOpenGLContext>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -115,10 +113,6 @@ TDisplayer3D_DX9* Displayer3D_Create_DX9(HPLATFORM_WINDOW window, const char* ef
         e.GetParameterByName("Wireframe_Enabled"), e.GetParameterByName("Cartoon_Enabled"),
         e.GetParameterByName("ShadeSmooth_Enabled"), e.GetParameterByName("ViewportToTarget")});
     return d.release();
-}
-
-QOpenGLContext* TDisplayer3D_DX9::GetContext() const {
-    return Device->Context();
 }
 
 uint64_t TDisplayer3D_DX9::GetCaptionPaints() const {

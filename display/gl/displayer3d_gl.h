@@ -34,8 +34,6 @@
 #include "display/displayer3d.h"
 #include "display/gl/gl_mesh_cache.h"
 
-class QOpenGLContext;
-
 namespace torvane::display_gl {
 class TGLCaptions;
 class TGLDevice;
@@ -66,10 +64,6 @@ public:
     void SetDevicePixelRatio(double ratio);
     double GetDevicePixelRatio() const { return devicePixelRatio_; }
 
-    // The context the displayer draws in.
-    QOpenGLContext* GetContext() const;
-    // The window given at creation.
-    HPLATFORM_WINDOW GetWindow() const { return hWnd; }
     // The vertex buffers, one entry per object slot.
     const TGLMeshCache& GetMeshCache() const { return MeshCache; }
     // Frames drawn so far; caption pictures painted so far.
@@ -83,7 +77,7 @@ private:
     void DrawFrame(TScene3D& scene, TViewport3D& viewport);
     void DrawBackground(float width, float height, uint32_t windowHeight, const _ZK_LRECT& client);
 
-    HPLATFORM_WINDOW hWnd = nullptr;
+    HPLATFORM_WINDOW hWnd = nullptr; // the window given at creation
     std::unique_ptr<torvane::display_gl::TGLDevice> Device;
     std::unique_ptr<torvane::display_gl::TViewportEffect> Effect;
     std::unique_ptr<torvane::display_gl::TGLGridLines> Line;

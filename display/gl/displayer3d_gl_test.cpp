@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/render_tool_scene.h"
+#include "display/display_shared_testutil.h"
 #include "display/displayer3d_gdi.h"
 #include "display/gl/gl_context.h"
 #include "display/gl/gl_testutil.h"
@@ -41,11 +42,7 @@ public:
     std::vector<HPLATFORM_WINDOW> updates;
 };
 
-class TPlatformScope {
-public:
-    explicit TPlatformScope(TPlatform* p) { TPlatform::Set(p); }
-    ~TPlatformScope() { TPlatform::Set(nullptr); }
-};
+using torvane::display::test::TPlatformScope;
 
 uint8_t MaxChannel(uint32_t rgb) {
     return uint8_t(std::max({Red(rgb), Green(rgb), Blue(rgb)}));

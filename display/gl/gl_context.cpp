@@ -1,7 +1,6 @@
 // Probing for OpenGL 3.3 and the windowless target.
 #include "display/gl/gl_context.h"
 
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -11,6 +10,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "display/gl/gl_device.h"
+#include "display/wgdi_font.h"
+
+using torvane::display_gl::TGLDevice;
+using torvane::display_gl::TGLFunctions;
 
 namespace {
 
@@ -32,45 +37,36 @@ private:
     QSurface* surface_;
 };
 
-// A context of the viewport's format on a new offscreen surface, current;
-// null with a reason otherwise.
-bool MakeContext(int samples, std::unique_ptr<QOpenGLContext>& context,
-                 std::unique_ptr<QOffscreenSurface>& surface, std::string* reason) {
+// A context of the viewport's format on a new offscreen surface, current,
+// and its device; null with a reason otherwise (nothing current then).
+std::unique_ptr<TGLDevice> MakeContext(int samples, std::unique_ptr<QOpenGLContext>& context,
+                                       std::unique_ptr<QOffscreenSurface>& surface,
+                                       std::string* reason) {
     if (GL_IsDisabledByEnvironment()) {
         if (reason) *reason = "OpenGL is switched off by TORVANE_GL_DISABLE";
-        return false;
+        return nullptr;
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!torvane::display::HaveGuiApplication()) {
         if (reason) *reason = "no QGuiApplication runs";
-        return false;
+        return nullptr;
     }
     context = std::make_unique<QOpenGLContext>();
     context->setFormat(GL_ViewportFormat(samples));
     if (!context->create()) {
         if (reason) *reason = "no OpenGL context can be created";
-        return false;
-    }
-    const QSurfaceFormat format = context->format();
-    if (context->isOpenGLES() || format.version() < qMakePair(3, 3)) {
-        if (reason)
-            *reason = "the OpenGL context is version " + std::to_string(format.majorVersion()) +
-                      "." + std::to_string(format.minorVersion()) + ", not 3.3 or later";
-        return false;
+        return nullptr;
     }
     surface = std::make_unique<QOffscreenSurface>();
-    surface->setFormat(format);
+    surface->setFormat(context->format());
     surface->create();
     if (!surface->isValid() || !context->makeCurrent(surface.get())) {
         if (reason) *reason = "the OpenGL context cannot be made current";
-        return false;
+        return nullptr;
     }
-    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context.get());
-    if (gl == nullptr || !gl->initializeOpenGLFunctions()) {
-        if (reason) *reason = "the OpenGL context offers no OpenGL 3.3 core functions";
-        context->doneCurrent();
-        return false;
-    }
-    return true;
+    // The version and the 3.3 core functions are the device's to check.
+    std::unique_ptr<TGLDevice> device = TGLDevice::Create(reason);
+    if (device == nullptr) context->doneCurrent();
+    return device;
 }
 
 } // namespace
@@ -85,12 +81,13 @@ TGLProbeResult GL_Probe() {
     TCurrentContextKeeper keep;
     std::unique_ptr<QOpenGLContext> context;
     std::unique_ptr<QOffscreenSurface> surface;
-    if (!MakeContext(0, context, surface, &result.Reason)) return result;
-    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context.get());
+    const std::unique_ptr<TGLDevice> device = MakeContext(0, context, surface, &result.Reason);
+    if (device == nullptr) return result;
+    TGLFunctions& gl = device->Gl();
     GLint maxSamples = 0;
-    gl->glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const auto* renderer = reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER));
-    const auto* version = reinterpret_cast<const char*>(gl->glGetString(GL_VERSION));
+    gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const auto* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
     result.Renderer = std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
     result.MaxSamples = maxSamples;
     result.Available = true;
@@ -127,11 +124,12 @@ QSurfaceFormat GL_ViewportFormat(int samples) {
 std::unique_ptr<TGLOffscreenTarget> TGLOffscreenTarget::Create(uint32_t width, uint32_t height,
                                                                int samples, std::string* error) {
     std::unique_ptr<TGLOffscreenTarget> target(new TGLOffscreenTarget());
-    if (!MakeContext(0, target->context_, target->surface_, error)) return nullptr;
+    const std::unique_ptr<TGLDevice> device =
+        MakeContext(0, target->context_, target->surface_, error);
+    if (device == nullptr) return nullptr;
     if (samples < 0) {
         GLint maxSamples = 0;
-        QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(target->context_.get())
-            ->glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        device->Gl().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = GL_ChooseSamples(maxSamples);
     }
     if (!target->MakeFramebuffer(std::max(width, 1u), std::max(height, 1u), samples)) {

@@ -4,8 +4,9 @@
 // viewport's window coordinates) with a depth from 0 (near) to 1 (far);
 // colours are 0xAARRGGBB words.
 //
-// Coloured quads test depth (less or equal) and write it, or set it
-// whatever it was (TGLDepth2D::Ignore), without blending;
+// Coloured quads test depth (less or equal) and write it, or are drawn
+// everywhere without testing or writing depth (TGLDepth2D::Ignore), without
+// blending;
 // textured quads ignore depth and blend their premultiplied colours over
 // the frame. Quads are rasterized a pixel at a time, not per sample (their
 // edges are meant to be sharp). Made, used and destroyed while the device's context is current;

@@ -162,7 +162,7 @@ void __dx_grid3d_clip_line(_ZK_VEC3D_F32 points[2], const _ZK_MAT4X4_F32& camera
     const float z0 = p0.z, z1 = p1.z;
     // p(t) = from + t (to - from) reaches the cut where t = (cut - z_from) /
     // (z_to - z_from).
-    if (z0 > kNearCut && kNearCut > z1 && z0 != z1) {
+    if (z0 > kNearCut && kNearCut > z1) {
         const float t = (-kNearCut + z1) / (z1 - z0);
         p0 = {p1.x + t * (p0.x - p1.x), p1.y + t * (p0.y - p1.y), kNearCut};
     } else if (z0 < kNearCut && kNearCut < z1) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_shared_testutil.h"
 #include "display/gl/gl_context.h"
 #include "foundation/zk_core.h"
 #include "render/zk_mesh.h"
@@ -97,15 +98,7 @@ inline HZK_MESH__* MakeMesh(const std::vector<_ZK_VEC3D_F32>& verts,
 // A draw geometry of the polygons given over verts.
 inline std::unique_ptr<TGDIGeometry> MakeGeometry(const std::vector<_ZK_VEC3D_F32>& verts,
                                                   const std::vector<std::vector<uint32_t>>& polys) {
-    auto* v = static_cast<_ZK_VEC3D_F32*>(ZK_MAlloc(sizeof(_ZK_VEC3D_F32) * verts.size()));
-    auto* p = static_cast<_GDI_GEOM_POLY*>(ZK_MAlloc(sizeof(_GDI_GEOM_POLY) * polys.size()));
-    for (size_t i = 0; i < verts.size(); ++i) v[i] = verts[i];
-    for (size_t i = 0; i < polys.size(); ++i) {
-        p[i].NumVerts = uint32_t(polys[i].size());
-        p[i].Indices = static_cast<uint32_t*>(ZK_MAlloc(sizeof(uint32_t) * polys[i].size()));
-        for (size_t k = 0; k < polys[i].size(); ++k) p[i].Indices[k] = polys[i][k];
-    }
-    return std::make_unique<TGDIGeometry>(uint32_t(verts.size()), uint32_t(polys.size()), v, p, 0u);
+    return std::unique_ptr<TGDIGeometry>(torvane::display::test::NewDrawGeometry(verts, polys, 0u));
 }
 
 } // namespace torvane::display_gl::test
