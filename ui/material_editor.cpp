@@ -20,11 +20,11 @@
 
 #include "foundation/zk_color.h"
 #include "io/depth_normal.h"
-#include "io/picture_convert.h"
 #include "io/zk_picture.h"
 #include "platform/platform.h"
 #include "render/material.h"
 #include "texts/ui_texts.h"
+#include "ui/bitmap_image.h"
 #include "ui/bump_example.h"
 #include "ui/material_preview.h"
 #include "ui/ui_rollout.h"
@@ -106,15 +106,6 @@ int BarPosition(double position, int max) {
 _ZK_VEC4D_F32 LinearOf(const QColor& c, float alpha) {
     return {std::pow(c.red() / 255.0f, kToLinear), std::pow(c.green() / 255.0f, kToLinear),
             std::pow(c.blue() / 255.0f, kToLinear), alpha};
-}
-
-// The picture of an RGBA_U8 bitmap, or a null image.
-QImage ImageOf(HZK_BITMAP__* bitmap) {
-    const std::unique_ptr<TDisplayBitmap> picture = HZK_Bitmap_To_TBitmap(bitmap);
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
-                  picture->Height(), picture->Width() * 4, QImage::Format_RGB32)
-        .copy();
 }
 
 QImage Placeholder() {
@@ -434,7 +425,7 @@ TMaterialMap TForm_Material_Editor::SlotOf(const QLabel* image) const {
 }
 
 void TForm_Material_Editor::_Set_Image_Bitm(QLabel* image, HZK_BITMAP__* bitmap) {
-    const QImage picture = bitmap != nullptr ? ImageOf(bitmap) : QImage();
+    const QImage picture = bitmap != nullptr ? ImageOfBitmap(bitmap) : QImage();
     image->setPixmap(QPixmap::fromImage(picture.isNull() ? p_BitmTexFree : picture));
 }
 
@@ -480,7 +471,7 @@ void TForm_Material_Editor::Clear_TextureClick() {
 
 void TForm_Material_Editor::Display_TextureClick() {
     if (PopupImage == nullptr) return;
-    const QImage picture = ImageOf(MatStruct.GetMap(SlotOf(PopupImage)));
+    const QImage picture = ImageOfBitmap(MatStruct.GetMap(SlotOf(PopupImage)));
     const QPixmap pixmap = QPixmap::fromImage(picture.isNull() ? p_BitmTexFree : picture);
     auto* window = new QDialog(this);
     window->setObjectName(QStringLiteral("TextureLargeView"));
