@@ -289,9 +289,6 @@ void TForm1::BuildCommandPanel(QWidget* panel) {
     Button_CancelRender = NewButton(T(tx::kCancelRenderButton), panel, QRect(167, 744, 132, 37));
     Button_CancelRender->hide();
     connect(Button_CancelRender, &QPushButton::clicked, this, &TForm1::Button_CancelRenderClick);
-    TrackBar_GILevel = NewTrackBar(panel, QRect(31, 750, 273, 45), 0, 10, 1);
-    TrackBar_GILevel->setValue(0);
-    TrackBar_GILevel->hide();
 }
 
 void TForm1::BuildMenus() {
@@ -621,19 +618,12 @@ void TForm1::Button_RenderClick() {
     ProgressBar_Render->setValue(0);
     ProgressBar_Render->show();
     AllowRedraw = 0;
+    // The document keeps the pixel samples the bar shows (5 x 5 kept as the
+    // renderer's 4 x 4); the render always fills the render window.
     _RENDER_SETTINGS_PARAM settings;
-    RenderSettings_SetDefault(&settings);
-    settings.FilterType = RENDER_DEFAULT_FILTER_TYPE;
-    settings.FilterRadius = 0.5f;
-    settings.FilterMapSize = 100;
+    document_->FillRenderSettings(&settings);
     settings.Width = TRenderWindow::kWidth;
     settings.Height = TRenderWindow::kHeight;
-    settings.SuperSampling = static_cast<uint32_t>(TrackBar_SuperSampling->value());
-    p_Scene3D->GetEnvironmentColor(&settings.EnvironmentColor);
-    settings.Reserved2 = {1, 1, 1, 1};
-    settings.GILevel = static_cast<uint32_t>(TrackBar_GILevel->value());
-    settings.ReflectionLevel = 0;
-    settings.Reserved3 = 1;
     p_FormRender->resize(TRenderWindow::kWidth, TRenderWindow::kHeight);
     p_FormRender->show();
     p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));

@@ -246,7 +246,6 @@ private:
     QPushButton* Button2;
     QProgressBar* ProgressBar_Render;
     QPushButton* Button_CancelRender;
-    QSlider* TrackBar_GILevel;
     QMenu* PopupMenu_ViewportType;
     QMenu* PopupMenu_Shadeing;
     QMenu* PopupMenu_SetDriver;
