@@ -39,7 +39,9 @@ void TToolWindowSet::TogglePropertiesWindow(TScene3D* scene, std::function<void(
 
 void TToolWindowSet::UpdateAll() {
     transform_->Spinners_Update();
-    properties_->UpdateUIs();
+    // Rebuilding the rows is costly and runs after every viewport click; a
+    // hidden window is rebuilt when it is shown again.
+    if (properties_->isVisible()) properties_->UpdateUIs();
 }
 
 void TToolWindowSet::SetScene(TScene3D* scene) {
