@@ -33,6 +33,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include "display/wgdi_font.h"
 #include "document/scene_document.h"
 #include "foundation/zk_irand.h"
 #include "io/obj_reader.h"
@@ -50,20 +51,17 @@
 #include "ui/render_window.h"
 #include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/ui_style.h"
 #include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
+using torvane::display::ColorOfColorRef;
 
 QString T(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// A packed colour 0x00BBGGRR (red in the low byte) as a QColor.
-QColor FromColorRef(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 uint32_t ToColorRef(const QColor& c) {
@@ -583,16 +581,14 @@ void TForm1::Scene3D_Update_Environment_Color() {
 }
 
 void TForm1::ShowEnvironmentSwatch() {
-    const QColor c = FromColorRef(envColor_);
+    const QColor c = ColorOfColorRef(envColor_);
     // The swatch shows its colour with a caption that stays readable on it.
     const QColor text = c.lightness() > 128 ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0);
-    Panel_EnvColor->setStyleSheet(QStringLiteral("#Panel_EnvColor { background: %1; color: %2;"
-                                                 " border: 1px solid #1c1c1e; }")
-                                      .arg(c.name(), text.name()));
+    UI_PaintSwatch(Panel_EnvColor, c, &text);
 }
 
 void TForm1::Panel_EnvColorClick() {
-    const QColor chosen = QColorDialog::getColor(FromColorRef(envColor_), this);
+    const QColor chosen = QColorDialog::getColor(ColorOfColorRef(envColor_), this);
     if (!chosen.isValid()) return;
     SetEnvironmentSwatchColor(ToColorRef(chosen));
 }

@@ -28,6 +28,7 @@
 #include "ui/bump_example.h"
 #include "ui/material_preview.h"
 #include "ui/ui_rollout.h"
+#include "ui/ui_style.h"
 
 namespace {
 
@@ -341,8 +342,7 @@ void TForm_Material_Editor::_Set_Panel_Color(QPushButton* panel, const _ZK_VEC4D
     };
     const QColor colour(shown(c->x), shown(c->y), shown(c->z));
     (panel == Panel_Specular_Color ? specularColor_ : diffuseColor_) = colour;
-    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #1c1c1e; }")
-                             .arg(panel->objectName(), colour.name()));
+    UI_PaintSwatch(panel, colour);
 }
 
 void TForm_Material_Editor::Update_UIs_From_MatStruct() {
@@ -405,8 +405,7 @@ void TForm_Material_Editor::Panel_Diffuse_ColorClick(QPushButton* panel) {
     // The swatch alone changes here; the record follows on close (and the
     // preview at once).
     (panel == Panel_Specular_Color ? specularColor_ : diffuseColor_) = *chosen;
-    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #1c1c1e; }")
-                             .arg(panel->objectName(), chosen->name()));
+    UI_PaintSwatch(panel, *chosen);
     if (CurrentMaterial != nullptr) RefreshPreview();
 }
 

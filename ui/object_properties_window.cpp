@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "display/wgdi_font.h"
 #include "foundation/zk_color.h"
 #include "scene/geom_circle.h"
 #include "scene/geom_cone.h"
@@ -21,6 +22,7 @@
 #include "texts/ui_texts.h"
 #include "ui/ui_rollout.h"
 #include "ui/ui_spinner.h"
+#include "ui/ui_style.h"
 
 namespace {
 
@@ -391,12 +393,7 @@ void TForm_Object3D_Properties::Create_UIs_TLightPlane(TLightPlane* o) {
 void TForm_Object3D_Properties::ShowSwatchColor(uint32_t colorRef) {
     swatchColor_ = colorRef & 0x00FFFFFFu;
     if (swatch_ == nullptr) return;
-    const QColor c(swatchColor_ & 0xFF, (swatchColor_ >> 8) & 0xFF, (swatchColor_ >> 16) & 0xFF);
-    // Its own style sheet, so the application's style does not paint over
-    // the colour.
-    swatch_->setStyleSheet(QStringLiteral("#LightColorSwatch { background: %1; border: 1px solid "
-                                          "#1c1c1e; }")
-                               .arg(c.name()));
+    UI_PaintSwatch(swatch_, torvane::display::ColorOfColorRef(swatchColor_));
 }
 
 // ---- Handlers ----
@@ -448,8 +445,7 @@ void TForm_Object3D_Properties::UIEvent_TLightPlane_Enabled(QObject* sender) {
 void TForm_Object3D_Properties::UIEvent_TLightPlane_Color(QObject*) {
     TLightPlane* light = SelectedAs<TLightPlane>();
     if (light == nullptr || swatch_ == nullptr) return;
-    const QColor current(swatchColor_ & 0xFF, (swatchColor_ >> 8) & 0xFF,
-                         (swatchColor_ >> 16) & 0xFF);
+    const QColor current = torvane::display::ColorOfColorRef(swatchColor_);
     if (Dialogs.PickColor) {
         if (const std::optional<QColor> chosen = Dialogs.PickColor(current, this))
             ShowSwatchColor(static_cast<uint32_t>(chosen->red()) |
