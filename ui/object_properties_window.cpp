@@ -78,7 +78,6 @@ TForm_Object3D_Properties::TForm_Object3D_Properties(QWidget* parent) : QWidget(
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
-    FormCreate();
 }
 
 TForm_Object3D_Properties::~TForm_Object3D_Properties() {
@@ -87,11 +86,6 @@ TForm_Object3D_Properties::~TForm_Object3D_Properties() {
     for (TUISpinnerVCL* s : UI_Spinners) s->OnChange = nullptr;
     delete RolloutFloater;
     RolloutFloater = nullptr;
-}
-
-void TForm_Object3D_Properties::FormCreate() {
-    RolloutFloater = nullptr;
-    UIsReady = 0;
 }
 
 void TForm_Object3D_Properties::resizeEvent(QResizeEvent* event) {
@@ -131,7 +125,10 @@ void TForm_Object3D_Properties::UpdateUIs() {
         Create_UIs_TGeomPyramid(static_cast<TGeomPyramid*>(object));
     else if (name == u"TLightPlane")
         Create_UIs_TLightPlane(static_cast<TLightPlane*>(object));
-    // Any other class (a fixed mesh) leaves the container empty.
+    else
+        return; // any other class (a fixed mesh) leaves the container empty
+    // Handlers act from here on, not while the controls were being set up.
+    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Release_All_UIs() {
@@ -142,7 +139,6 @@ void TForm_Object3D_Properties::Release_All_UIs() {
     UI_CheckBoxes.clear();
     UI_Labels.clear();
     UI_Spinners.clear();
-    UI_Panels.clear();
     UI_Rollouts.clear();
     rowSetters_.clear();
     swatch_ = nullptr;
@@ -195,7 +191,6 @@ QCheckBox* TForm_Object3D_Properties::__Create_New_CheckBox(TUIRolloutVCL* rollo
 TUIRolloutVCL*
 TForm_Object3D_Properties::BuildRollout(const char* title, int openHeight, std::vector<TRow> rows,
                                         void (TForm_Object3D_Properties::*handler)(QObject*)) {
-    UIsReady = 0;
     auto* rollout = new TUIRolloutVCL(this, RolloutFloater, false, 0,
                                       static_cast<unsigned long>(openHeight), T(title));
     UI_Rollouts.push_back(rollout);
@@ -257,7 +252,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomPlane(TGeomPlane* o) {
          {70, tx::kRowLength, TRowKind::Length, o->GetLength(),
           FloatSetter(&TGeomPlane::SetLength)}},
         &TForm_Object3D_Properties::UIEvent_TGeomPlane_Width);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomBox(TGeomBox* o) {
@@ -269,7 +263,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomBox(TGeomBox* o) {
                   {110, tx::kRowHeight, TRowKind::Signed, o->GetHeight(),
                    FloatSetter<TGeomPyramid_Base>(&TGeomPyramid_Base::SetHeight)}},
                  &TForm_Object3D_Properties::UIEvent_TGeomBox_Width);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomPyramid(TGeomPyramid* o) {
@@ -284,7 +277,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomPyramid(TGeomPyramid* o) {
           FloatSetter<B>(&B::__SetLength2)},
          {190, tx::kRowHeight, TRowKind::Signed, o->GetHeight(), FloatSetter<B>(&B::SetHeight)}},
         &TForm_Object3D_Properties::UIEvent_TGeomPyramid_Width1);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCircle(TGeomCircle* o) {
@@ -293,7 +285,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCircle(TGeomCircle* o) {
                    FloatSetter(&TGeomCircle::SetRadius)},
                   Count(70, tx::kRowSides, 3, o->GetSides(), CountSetter(&TGeomCircle::SetSides))},
                  &TForm_Object3D_Properties::UIEvent_TGeomCircle_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomSphere(TGeomSphere* o) {
@@ -303,7 +294,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomSphere(TGeomSphere* o) {
           FloatSetter(&TGeomSphere::SetRadius)},
          Count(70, tx::kRowSegments, 4, o->GetSegments(), CountSetter(&TGeomSphere::SetSegments))},
         &TForm_Object3D_Properties::UIEvent_TGeomSphere_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCone(TGeomCone* o) {
@@ -321,7 +311,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCone(TGeomCone* o) {
         rollout, o->__GetForceCylinder() != 0,
         [this](QObject* sender) { UIEvent_TGeomCone_ForceCylinder(sender); }, 200, 180,
         T(tx::kCheckCylinder));
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCylinder(TGeomCylinder* o) {
@@ -333,7 +322,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCylinder(TGeomCylinder* o) {
          {70, tx::kRowHeight, TRowKind::Signed, o->GetHeight(), FloatSetter<B>(&B::SetHeight)},
          Count(110, tx::kRowSides, 3, o->GetSides(), CountSetter<B>(&B::SetSides))},
         &TForm_Object3D_Properties::UIEvent_TGeomCylinder_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomTorus(TGeomTorus* o) {
@@ -346,7 +334,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomTorus(TGeomTorus* o) {
          Count(110, tx::kRowSegments, 3, o->GetSegments(), CountSetter(&TGeomTorus::SetSegments)),
          Count(150, tx::kRowSides, 3, o->GetSides(), CountSetter(&TGeomTorus::SetSides))},
         &TForm_Object3D_Properties::UIEvent_TGeomTorus_Radius1);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TLightPlane(TLightPlane* o) {
@@ -387,7 +374,6 @@ void TForm_Object3D_Properties::Create_UIs_TLightPlane(TLightPlane* o) {
             [this, swatch = swatch_] { UIEvent_TLightPlane_Color(swatch); });
     swatch_->show();
     __Create_New_Label(rollout, kLabelLeft, 90, T(tx::kRowColor));
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::ShowSwatchColor(uint32_t colorRef) {
