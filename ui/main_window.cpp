@@ -135,7 +135,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     creation_ = std::make_unique<TCreationController>(*p_Scene3D);
     // The tool windows in their order: material editor, transform window,
     // object properties window.
-    toolWindows_ = std::make_unique<TToolWindowSet>(this, [this] { Redraw(); });
+    toolWindows_ = std::make_unique<TToolWindowSet>(this);
     editor_ = std::make_unique<TSceneEditor>(*this);
     files_ = std::make_unique<TSceneFiles>(*this, TRecentFiles::DefaultSettingsFile());
     actions_ = new TActions(this);

@@ -5,9 +5,8 @@
 #include "ui/object_properties_window.h"
 #include "ui/transform_window.h"
 
-TToolWindowSet::TToolWindowSet(QWidget* owner, std::function<void()> redraw)
-    : redraw_(std::move(redraw)), editor_(new TForm_Material_Editor(owner)),
-      transform_(new TForm_TransformTool(owner)),
+TToolWindowSet::TToolWindowSet(QWidget* owner)
+    : editor_(new TForm_Material_Editor(owner)), transform_(new TForm_TransformTool(owner)),
       properties_(new TForm_Object3D_Properties(owner)) {}
 
 // A window the owner has destroyed already is not deleted twice.
@@ -20,7 +19,6 @@ TToolWindowSet::~TToolWindowSet() {
 void TToolWindowSet::ShowMaterialEditor(TMaterial** material) {
     editor_->SetCurrentMaterialPtr(material);
     editor_->exec();
-    if (redraw_) redraw_();
 }
 
 void TToolWindowSet::ToggleTransformWindow(TScene3D* scene, std::function<void()> redraw) {

@@ -58,7 +58,6 @@ public:
     QWidget* ClientPanel;
     QWidget* RollsPanel;
     int ScrollPos = 0;
-    int ScrollScale = 1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

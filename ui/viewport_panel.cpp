@@ -53,8 +53,6 @@ void TViewportPanel::mousePressEvent(QMouseEvent* event) {
         host_.OpenCaptionMenu(menu, mapToGlobal(QPoint(r.Right, r.Bottom)));
         return;
     }
-    ActiveViewIndex = 0;
-
     TCreationController& creation = host_.Creation();
     const bool alt = AltDown(event);
     if (creation.Selected() >= 0 && !alt && (event->buttons() & Qt::RightButton)) {

@@ -75,7 +75,6 @@ private:
     TViewportHost& host_;
     QPoint MouseDown_CurrentXY;
     int MouseTool_DownUnUped = 0;
-    int ActiveViewIndex = 0;
     bool navigating_ = false;
     QPoint prev_; // cursor at the last navigation step, panel pixels
 };
