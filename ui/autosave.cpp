@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "ui/ui_strings.h"
+
 namespace {
 
 constexpr char kPrefix[] = "autosave-";
@@ -20,10 +22,6 @@ constexpr char kPathSuffix[] = ".path";
 constexpr char kLockSuffix[] = ".lock";
 // An original path longer than this is not a path this program wrote.
 constexpr qint64 kMaxPathBytes = 64 * 1024;
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString ReadOriginalPath(const QString& file) {
     QFile f(file);

@@ -51,6 +51,7 @@
 #include "ui/render_window.h"
 #include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/ui_strings.h"
 #include "ui/ui_style.h"
 #include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
@@ -59,10 +60,6 @@ namespace {
 
 namespace tx = torvane::texts::ui;
 using torvane::display::ColorOfColorRef;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 uint32_t ToColorRef(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
@@ -469,7 +466,8 @@ void TForm1::SetToolWindows(std::unique_ptr<TToolWindows> windows) {
 void TForm1::SceneChanged() {
     creation_->OnSceneChanged();
     if (TViewport3D* vp = GetActiveViewport3D())
-        vp->View_SetWH(1024, 512, static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
+        vp->View_SetWH(TRenderWindow::kWidth, TRenderWindow::kHeight,
+                       static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
                        static_cast<unsigned>(std::max(1, Panel_Viewport_A->height())));
     Update_Objects_List();
     Redraw();
@@ -501,15 +499,7 @@ void TForm1::Update_Objects_List() {
 void TForm1::ComboBox1Change(int index) {
     creation_->OnSceneChanged();
     p_Scene3D->_SetSelectedIndex(index);
-    const int selected = p_Scene3D->_GetSelectedIndex();
-    if (selected >= 0) {
-        if (const TObject3D* object = p_Scene3D->GetObject3Ds(static_cast<unsigned>(selected))) {
-            _ZK_VEC3D_F32 p;
-            object->GetPos(&p);
-            const _ZK_VEC3D_F64 target = {p.x, p.y, p.z};
-            if (TViewport3D* vp = GetActiveViewport3D()) vp->Camera_SwitchTarget(&target);
-        }
-    }
+    if (TViewport3D* vp = GetActiveViewport3D()) MoveTargetToSelection(p_Scene3D, *vp);
     UpdateToolWindows();
     Panel_Viewport_A->setFocus(Qt::OtherFocusReason);
     Redraw();

@@ -28,15 +28,12 @@
 #include "ui/bump_example.h"
 #include "ui/material_preview.h"
 #include "ui/ui_rollout.h"
+#include "ui/ui_strings.h"
 #include "ui/ui_style.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The colour conversion of the swatches: linear = (c / 255)^2.2, shown =
 // linear^(1/2.2) (0.45454544 in single precision).

@@ -22,6 +22,7 @@
 #include "texts/ui_texts.h"
 #include "ui/ui_rollout.h"
 #include "ui/ui_spinner.h"
+#include "ui/ui_strings.h"
 #include "ui/ui_style.h"
 
 namespace {
@@ -29,10 +30,6 @@ namespace {
 namespace tx = torvane::texts::ui;
 using TRow = TForm_Object3D_Properties::TRow;
 using TRowKind = TForm_Object3D_Properties::TRowKind;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Spinner rows: left edge and width in the rollout; the caption label sits
 // at x 200, 15 pixels above the spinner's top, in the content panel.

@@ -11,14 +11,11 @@
 #include "scene/scene3d.h"
 #include "texts/ui_texts.h"
 #include "ui/ui_spinner.h"
+#include "ui/ui_strings.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // One group of the window: its box, where its spinners go and their range.
 struct TGroupLayout {
