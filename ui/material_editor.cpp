@@ -399,8 +399,8 @@ void TForm_Material_Editor::Panel_Diffuse_ColorClick(QPushButton* panel) {
     if (!Dialogs.PickColor) return;
     const std::optional<QColor> chosen = Dialogs.PickColor(PanelColor(panel), this);
     if (!chosen) return;
-    // The swatch alone changes here; the record follows on close (and the
-    // preview at once).
+    // The swatch changes here and, with a material, the record and the
+    // preview at once; the material itself gets the record on close.
     (panel == Panel_Specular_Color ? specularColor_ : diffuseColor_) = *chosen;
     UI_PaintSwatch(panel, *chosen);
     if (CurrentMaterial != nullptr) RefreshPreview();
