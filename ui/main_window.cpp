@@ -184,7 +184,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     statusBar();
 
     Scene3D_Update_Environment_Color();
-    TrackBar_SkyLightQuality->setValue(8);
+    TrackBar_SkyLightQuality->setValue(kStartUpSkyLightQuality);
     skyLightQuality_ = TrackBar_SkyLightQuality->value();
     documentSkyLightQuality_ = static_cast<uint32_t>(skyLightQuality_);
     pixelSamples_ = TrackBar_SuperSampling->value();
@@ -891,10 +891,10 @@ void TForm1::ReplaceDocument(std::unique_ptr<TSceneDocument> document, bool fres
 }
 
 void TForm1::ApplyStartUpSettings() {
-    envColor_ = 16445656; // 0xFAF0D8, the swatch's colour at start-up
+    envColor_ = kStartUpEnvColor;
     Scene3D_Update_Environment_Color();
-    ApplySkyLightQuality(8);
-    documentSkyLightQuality_ = 8;
+    ApplySkyLightQuality(kStartUpSkyLightQuality);
+    documentSkyLightQuality_ = kStartUpSkyLightQuality;
     // The scene keeps its own default until a render or a save, as at
     // start-up.
     p_Scene3D->SetSkyLightQuality(TScene3D::kDefaultSkyLightQuality);
