@@ -9,14 +9,12 @@
 #include <numbers>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "app/command_line.h"
 #include "app/render_tool_options.h"
+#include "app/render_tool_png.h"
 #include "app/render_tool_scene.h"
 #include "foundation/hx3d.h"
 #include "foundation/zk_irand.h"
-#include "io/atomic_file.h"
 #include "io/rfb_tile.h"
 #include "render/render_display.h"
 #include "render/render_manager.h"
@@ -187,17 +185,26 @@ std::string RenderFarm_FrameFile(const std::string& file, uint32_t frame) {
     return file.substr(0, dot) + number + file.substr(dot);
 }
 
-bool RenderFarm_TurnCamera(TScene3D& scene, double degrees) {
+namespace {
+
+// The centre of the bounding box of the scene's geometry; false when there
+// is no geometry.
+bool GeometryCentre(TScene3D& scene, _ZK_VEC3D_F64* centre) {
     _ZK_VEC3D_F64 lo, hi;
-    TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
-    if (viewport == nullptr || !RenderTool_SceneBounds(scene, &lo, &hi)) return false;
-    const _ZK_VEC3D_F64 centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    if (!RenderTool_SceneBounds(scene, &lo, &hi)) return false;
+    *centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    return true;
+}
+
+// Turns the viewport's camera by degrees about the vertical axis through
+// centre.
+void TurnCameraAbout(TViewport3D& viewport, const _ZK_VEC3D_F64& centre, double degrees) {
     // The camera's matrix is T(Offset) Rz(Z1) Rx(X) Rz(Z2) T(Target); turning
     // the whole rig by Rz(a) about the centre C multiplies it by
     // T(-C) Rz(a) T(C), which is the heading Z2 plus a and the target
     // C + (Target - C) Rz(a), with the rotation the camera itself uses.
     const double a = degrees * std::numbers::pi / 180.0;
-    C3DTM_TransData td = viewport->Camera_GetTransData();
+    C3DTM_TransData td = viewport.Camera_GetTransData();
     _ZK_MAT4X4_F64 turn;
     HX3DMatrix4x4RotationZ_f64(&turn, a);
     const _ZK_VEC3D_F64 fromCentre = {td.Target.x - centre.x, td.Target.y - centre.y,
@@ -206,7 +213,16 @@ bool RenderFarm_TurnCamera(TScene3D& scene, double degrees) {
     HX3DVec3TransformCoord4x4_f64(&turned, &fromCentre, &turn);
     td.Target = {centre.x + turned.x, centre.y + turned.y, centre.z + turned.z};
     td.AngleZ2 += degrees / 180.0;
-    viewport->Camera_SetTransData(td);
+    viewport.Camera_SetTransData(td);
+}
+
+} // namespace
+
+bool RenderFarm_TurnCamera(TScene3D& scene, double degrees) {
+    TViewport3D* viewport = scene.VP3D_GetViewport(scene.VP3D_GetRenderViewportIndex());
+    _ZK_VEC3D_F64 centre;
+    if (viewport == nullptr || !GeometryCentre(scene, &centre)) return false;
+    TurnCameraAbout(*viewport, centre, degrees);
     return true;
 }
 
@@ -249,6 +265,10 @@ const TSeedOf<uint32_t> kSeeds32[] = {
 struct TTurntable::TState {
     bool HasCamera = false;
     C3DTM_TransData Camera{};
+    // The geometry does not change between frames, so its centre is found
+    // once.
+    bool HasCentre = false;
+    _ZK_VEC3D_F64 Centre{};
     uint8_t Seeds8[std::size(kSeeds8)];
     uint16_t Seeds16[std::size(kSeeds16)];
     uint32_t Seeds32[std::size(kSeeds32)];
@@ -261,6 +281,10 @@ TTurntable::TTurntable(TScene3D& scene, double degreesPerFrame)
         state_->HasCamera = true;
         state_->Camera = viewport->Camera_GetTransData();
     }
+    // Measured before the generators are remembered, in case building the
+    // meshes draws from them: each frame then starts from the state it would
+    // have after measuring the geometry itself.
+    state_->HasCentre = GeometryCentre(scene, &state_->Centre);
     for (size_t i = 0; i < std::size(kSeeds8); ++i) state_->Seeds8[i] = kSeeds8[i].Get();
     for (size_t i = 0; i < std::size(kSeeds16); ++i) state_->Seeds16[i] = kSeeds16[i].Get();
     for (size_t i = 0; i < std::size(kSeeds32); ++i) state_->Seeds32[i] = kSeeds32[i].Get();
@@ -275,7 +299,9 @@ bool TTurntable::SetFrame(uint32_t frame) {
     TViewport3D* viewport = scene_.VP3D_GetViewport(scene_.VP3D_GetRenderViewportIndex());
     if (!state_->HasCamera || viewport == nullptr) return false;
     viewport->Camera_SetTransData(state_->Camera);
-    return RenderFarm_TurnCamera(scene_, TurnOf(frame));
+    if (!state_->HasCentre) return false;
+    TurnCameraAbout(*viewport, state_->Centre, TurnOf(frame));
+    return true;
 }
 
 bool RenderFarm_Fingerprint(const TRenderToolOptions& options,
@@ -371,13 +397,8 @@ std::string RenderFarm_WritePng(const std::string& file, uint32_t w, uint32_t h,
         rgb[i * 3 + 2] = __convert_ch_bygamma(pixels[i].z);
     }
     std::string reason;
-    const bool saved = torvane::io::WriteFileAtomicallyByName(
-        file,
-        [&](const std::string& name) {
-            return stbi_write_png(name.c_str(), static_cast<int>(w), static_cast<int>(h), 3,
-                                  rgb.data(), static_cast<int>(w) * 3) != 0;
-        },
-        &reason);
+    const bool saved =
+        RenderTool_WritePng(file, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), &reason);
     return saved ? std::string() : (reason.empty() ? "cannot write '" + file + "'" : reason);
 }
 

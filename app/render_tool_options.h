@@ -3,6 +3,9 @@
 //   torvane-render [--demo | --obj FILE... | --scene FILE.tvs] [--up y|z]
 //                  [--width W] [--height H] [--samples N] [--sky Q] [--threads T]
 //                  [--out IMAGE.rfb] [--png IMAGE.png] [--save-scene FILE.tvs]
+//
+// and the farm options (--tile, --merge, --frames, --turntable), whose usage
+// is RenderFarm_Usage (app/render_tool_farm.h).
 #ifndef TORVANE_APP_RENDER_TOOL_OPTIONS_H
 #define TORVANE_APP_RENDER_TOOL_OPTIONS_H
 
@@ -36,9 +39,10 @@ struct TRenderToolOptions {
 const char* RenderTool_Usage();
 
 // Parses argv[1 ...]. One of --demo, --obj and --scene is needed, and --out
-// or --save-scene (or both). On success returns an empty string and fills options;
-// otherwise returns a one-line reason ("--width needs a number from 1 to
-// 2000, not 'x'").
+// or --save-scene (or both), except with --merge, which takes no scene
+// (RenderFarm_CheckOptions says how the farm options combine). On success returns an empty string
+// and fills options; otherwise returns a one-line reason ("--width needs a number from 1 to 2000,
+// not 'x'").
 std::string RenderTool_ParseOptions(int argc, const char* const* argv, TRenderToolOptions* options);
 
 #endif

@@ -1,6 +1,8 @@
 // torvane-render: renders a scene without any window, through the same
 // render manager as the application, and writes the raw float bitmap and
-// optionally a PNG of the display image.
+// optionally a PNG of the display image. For a render farm it also renders
+// one tile or a turntable's frames, and merges tiles into the whole image
+// (app/render_tool_farm.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,14 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "app/render_tool_farm.h"
 #include "app/render_tool_options.h"
+#include "app/render_tool_png.h"
 #include "app/render_tool_scene.h"
 #include "app/render_tool_stderr.h"
 #include "document/scene_file.h"
-#include "io/atomic_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
@@ -139,12 +139,7 @@ bool WritePng(TRenderManager& m, const std::string& file, std::string* reason) {
         *reason = "no image";
         return false;
     }
-    return torvane::io::WriteFileAtomicallyByName(
-        file,
-        [&](const std::string& temporary) {
-            return stbi_write_png(temporary.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
-        },
-        reason);
+    return RenderTool_WritePng(file, w, h, 3, rgb.data(), reason);
 }
 
 // Why file cannot be written, or "" when its folder exists and takes a new

@@ -278,19 +278,14 @@ _OBJ3D_BFIM_FILE* CreateFile(const C* text, int64_t length, _OBJ3D_BFIM_FILE** o
     return &record->File;
 }
 
-// The public element readers: null for unreadable arguments and for
-// exhausted memory alike.
-_OBJ3D_ELEMENT* ElementOrNull(const ElementResult& made) {
-    return made.Element;
-}
-
 // Runs one single-statement reader with its own context (one heap block per
-// element): the element, or null.
+// element): the element, or null for unreadable arguments and for exhausted
+// memory alike.
 template <class F>
 _OBJ3D_ELEMENT* ReadOneElement(F make) {
     return torvane::NullOnBadAlloc([&]() -> _OBJ3D_ELEMENT* {
         ReadContext cx;
-        return ElementOrNull(make(cx));
+        return make(cx).Element;
     });
 }
 

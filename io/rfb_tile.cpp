@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "io/atomic_file.h"
+#include "io/rfb_format_internal.h"
 #include "io/rfb_tile_internal.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -22,18 +23,11 @@ namespace torvane::io::rfb_tile {
 
 namespace {
 
-void PutU32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using rfb_format::GetU32;
+using rfb_format::PutU32;
 
 void PutU64(uint8_t* out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* in) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return v;
 }
 
 uint64_t GetU64(const uint8_t* in) {
@@ -239,8 +233,7 @@ int32_t RFBT_SaveImage(const std::string& file, const TRfbImage& image, std::str
         image.Pixels.size() != static_cast<size_t>(image.Width) * image.Height)
         return Fail(reason, RFBT_E_ARGUMENT, "no image to write");
     uint8_t size[8];
-    PutU32(size, image.Width);
-    PutU32(size + 4, image.Height);
+    torvane::io::rfb_format::RfbHeader(image.Width, image.Height, size);
     std::string why;
     const bool saved = torvane::io::WriteFileAtomically(
         file,

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "testing/program_run.h"
 #include "testing/temp_folder.h"
 
 namespace torvane::io::test {
@@ -62,10 +63,6 @@ protected:
         return {Write("a.rfbt", Tile(0, 3, 0, 2)), Write("b.rfbt", Tile(1, 3, 2, 5)),
                 Write("c.rfbt", Tile(2, 3, 5, 7))};
     }
-    static std::vector<uint8_t> Bytes(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
     static void Put(const std::string& file, const std::vector<uint8_t>& bytes) {
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -88,7 +85,7 @@ TEST_F(RfbTile, TilesMergeIntoTheWholeImageInAnyOrder) {
     EXPECT_EQ(h.TileCount, 3u);
     EXPECT_EQ(h.Fingerprint, kPrint);
     EXPECT_EQ(h.Description, "demo scene, 5 x 7");
-    const std::vector<uint8_t> bytes = Bytes(parts[1]);
+    const std::vector<uint8_t> bytes = program_run::ReadBytes(parts[1]);
     ASSERT_EQ(bytes.size(), 52u + 17u + 16u * kW * 3u);
     EXPECT_EQ(std::memcmp(bytes.data(), "TVRFBT01", 8), 0);
     const _ZK_VEC4D_F32 first = Pixel(0, 2);
@@ -108,7 +105,7 @@ TEST_F(RfbTile, TilesMergeIntoTheWholeImageInAnyOrder) {
 
         // Saved as RFB: width, height, the rows.
         ASSERT_EQ(RFBT_SaveImage(PathOf("whole.rfb"), image), RFBT_OK);
-        const std::vector<uint8_t> rfb = Bytes(PathOf("whole.rfb"));
+        const std::vector<uint8_t> rfb = program_run::ReadBytes(PathOf("whole.rfb"));
         ASSERT_EQ(rfb.size(), 8u + 16u * kW * kH);
         EXPECT_EQ(rfb[0], kW);
         EXPECT_EQ(rfb[4], kH);
@@ -156,7 +153,7 @@ TEST_F(RfbTile, HeadersOutsideTheFormatAreNotWritten) {
 
 TEST_F(RfbTile, DamagedFilesAreNamedAndRefused) {
     const std::string good = Write("good.rfbt", Tile(1, 3, 2, 5));
-    const std::vector<uint8_t> bytes = Bytes(good);
+    const std::vector<uint8_t> bytes = program_run::ReadBytes(good);
     auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };

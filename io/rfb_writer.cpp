@@ -8,6 +8,7 @@
 
 #include "io/atomic_file.h"
 #include "io/mem_stream.h"
+#include "io/rfb_format_internal.h"
 #include "platform/platform.h"
 #include "render/render_manager.h"
 
@@ -23,10 +24,6 @@ struct TStreamHolder {
         if (Stream != nullptr) MemStream_Release(Stream);
     }
 };
-
-void PutU32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 int32_t Fail(int32_t status, const std::string& fileName) {
     TPlatform::Get().Message_Show("ذخیره تصویر انجام نشد:\n" + fileName, std::string(),
@@ -61,8 +58,7 @@ int32_t RFB_SaveRenderBuffer(TRenderManager& manager, const char* fileName) {
         return Fail(RFB_E_MEMORY, name);
 
     uint8_t header[8];
-    PutU32(header, w);
-    PutU32(header + 4, h);
+    torvane::io::rfb_format::RfbHeader(w, h, header);
     if (MemStream_Write(holder.Stream, header, sizeof header) != 0) return Fail(RFB_E_MEMORY, name);
     for (uint32_t r = 0; r < h; ++r) {
         if (manager.GetRenderBuffer_LinePixels(row.data(), r, 0, 0) == nullptr)

@@ -10,6 +10,7 @@
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
+#include "testing/program_run.h"
 #include "testing/render_fakes.h"
 #include "testing/temp_folder.h"
 
@@ -32,10 +33,6 @@ protected:
         TTempFolderTest::TearDown();
         PlatformHeadless().SetEcho(true);
     }
-    static std::vector<uint8_t> Read(const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
 };
 
 // Pixel (x, y) of the test image: red grows to the right, green downwards;
@@ -56,7 +53,7 @@ TEST_F(RfbWriter, WritesHeaderAndRowsOfLinearFloats) {
     Show(m, 1024, 512);
     const fs::path file = folder_ / "render.rfb";
     ASSERT_EQ(RFB_SaveRenderBuffer(m, file.c_str()), RFB_OK);
-    const std::vector<uint8_t> bytes = Read(file);
+    const std::vector<uint8_t> bytes = program_run::ReadBytes(file);
     ASSERT_EQ(bytes.size(), 8388616u);
     const uint8_t header[8] = {0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(bytes.data(), header, 8), 0);

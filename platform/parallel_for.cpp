@@ -13,6 +13,20 @@
 
 namespace torvane {
 
+namespace {
+
+// The pool of the innermost scope on this thread, if any.
+thread_local TWorkerPoolScope::TPool* t_pool = nullptr;
+
+// Takes chunks from next until none is left and runs fn on each.
+void RunChunks(const TRangeFn& fn, size_t n, size_t grain, size_t chunks,
+               std::atomic<size_t>& next) {
+    for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+        fn(c * grain, std::min(n, (c + 1) * grain));
+}
+
+} // namespace
+
 class TWorkerPoolScope::TPool {
 public:
     explicit TPool(uint32_t threads) {
@@ -32,7 +46,17 @@ public:
     }
 
     // Runs fn over [0, n) in chunks of grain on the workers and the caller.
+    // The pool holds one loop at a time, so while fn runs here a loop it
+    // starts itself takes the path without a pool.
     void For(size_t n, size_t grain, const TRangeFn& fn) {
+        TPool* const owner = t_pool;
+        t_pool = nullptr;
+        ForAlone(n, grain, fn);
+        t_pool = owner;
+    }
+
+private:
+    void ForAlone(size_t n, size_t grain, const TRangeFn& fn) {
         const size_t chunks = (n + grain - 1) / grain;
         if (chunks <= 1 || workers_.empty()) {
             for (size_t b = 0; b < n; b += grain) fn(b, std::min(n, b + grain));
@@ -55,12 +79,6 @@ public:
         job_ = nullptr;
     }
 
-private:
-    static void RunChunks(const TRangeFn& fn, size_t n, size_t grain, size_t chunks,
-                          std::atomic<size_t>& next) {
-        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
-            fn(c * grain, std::min(n, (c + 1) * grain));
-    }
     void Work() {
         uint64_t seen = 0;
         for (;;) {
@@ -92,13 +110,6 @@ private:
     bool stop_ = false;
 };
 
-namespace {
-
-// The pool of the innermost scope on this thread, if any.
-thread_local TWorkerPoolScope::TPool* t_pool = nullptr;
-
-} // namespace
-
 uint32_t ParallelFor_DefaultThreads() {
     return std::max<uint32_t>(TPlatform::Get().System_GetProcessorCount(), 1u);
 }
@@ -112,10 +123,7 @@ void ParallelFor_Run(size_t n, size_t grain, uint32_t threads, const TRangeFn& f
     const size_t chunks = (n + grain - 1) / grain;
     const size_t workers = std::min<size_t>(threads, chunks);
     std::atomic<size_t> next{0};
-    auto run = [&]() {
-        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
-            fn(c * grain, std::min(n, (c + 1) * grain));
-    };
+    auto run = [&]() { RunChunks(fn, n, grain, chunks, next); };
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(workers - 1);

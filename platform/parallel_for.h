@@ -16,7 +16,8 @@
 // A TWorkerPoolScope keeps worker threads for a series of loops on the
 // calling thread (a build's many short steps), so each loop does not start
 // threads of its own; loops started on that thread while the scope lives run
-// on its pool.
+// on its pool. A loop started from inside a loop body (on any thread) runs
+// without the pool, on threads of its own.
 #ifndef TORVANE_PLATFORM_PARALLEL_FOR_H
 #define TORVANE_PLATFORM_PARALLEL_FOR_H
 

@@ -66,6 +66,30 @@ TEST(ParallelFor, DefaultThreadsFollowThePlatform) {
     EXPECT_LE(ids.size(), 3u);
 }
 
+// A loop started from a loop body on the scope's own thread finishes and
+// visits everything: the pool holds one loop at a time, so the inner loop
+// runs without it.
+TEST(ParallelFor, NestedLoopInsideAScopeFinishes) {
+    std::vector<std::atomic<int>> outer(64), inner(64 * 100);
+    {
+        TWorkerPoolScope scope(4);
+        ParallelFor(outer.size(), 1, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                outer[i].fetch_add(1);
+                ParallelFor(100, 7, 3, [&](size_t ib, size_t ie) {
+                    for (size_t j = ib; j < ie; ++j) inner[i * 100 + j].fetch_add(1);
+                });
+            }
+        });
+        // The pool still serves the loops that follow.
+        ParallelFor(outer.size(), 1, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) outer[i].fetch_add(1);
+        });
+    }
+    for (size_t i = 0; i < outer.size(); ++i) ASSERT_EQ(outer[i].load(), 2) << "outer " << i;
+    for (size_t i = 0; i < inner.size(); ++i) ASSERT_EQ(inner[i].load(), 1) << "inner " << i;
+}
+
 // Loops started at once on different threads do not mix their work.
 TEST(ParallelFor, ConcurrentLoopsAreIndependent) {
     std::vector<std::thread> callers;

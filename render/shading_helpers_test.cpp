@@ -10,7 +10,7 @@
 
 using shading_test::MakeFaceFrame;
 using shading_test::MakeTriangles;
-using shading_test::TMeshHolder;
+using shading_test::TMeshPtr;
 
 namespace {
 
@@ -23,7 +23,7 @@ void ExpectVec(const _ZK_VEC3D_F64& v, double x, double y, double z, double tol 
 // One triangle (0,0,0), (2,0,0), (0,2,0) whose corners have three different
 // normals and texture coordinates, so a swapped corner shows.
 struct TFaceFixture {
-    TMeshHolder Mesh =
+    TMeshPtr Mesh =
         MakeTriangles({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
                       {{0.1f, 0.2f, 0}, {0.9f, 0.2f, 0}, {0.1f, 0.6f, 0}});
     shading_test::TFaceFrame Frame = MakeFaceFrame({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
@@ -32,7 +32,7 @@ struct TFaceFixture {
 TEST(ShadingHelpers, FaceNormalsInCornerOrder) {
     TFaceFixture fx;
     _ZK_VEC3D_F64 a, b, c;
-    EXPECT_EQ(Mesh_Get_Face_Normals_f64(fx.Mesh.h, &a, &b, &c, 0), 0);
+    EXPECT_EQ(Mesh_Get_Face_Normals_f64(fx.Mesh.get(), &a, &b, &c, 0), 0);
     ExpectVec(a, 0, 0, 1, 0);
     ExpectVec(b, 1, 0, 0, 0);
     ExpectVec(c, 0, 1, 0, 0);
@@ -41,7 +41,7 @@ TEST(ShadingHelpers, FaceNormalsInCornerOrder) {
 TEST(ShadingHelpers, FaceNormalsOfMissingFaceAreZeroWithNegativeStatus) {
     TFaceFixture fx;
     _ZK_VEC3D_F64 a = {5, 5, 5}, b = a, c = a;
-    EXPECT_LT(Mesh_Get_Face_Normals_f64(fx.Mesh.h, &a, &b, &c, 1), 0);
+    EXPECT_LT(Mesh_Get_Face_Normals_f64(fx.Mesh.get(), &a, &b, &c, 1), 0);
     ExpectVec(a, 0, 0, 0, 0);
     ExpectVec(c, 0, 0, 0, 0);
     EXPECT_LT(Mesh_Get_Face_Normals_f64(nullptr, &a, &b, &c, 0), 0);
@@ -50,7 +50,7 @@ TEST(ShadingHelpers, FaceNormalsOfMissingFaceAreZeroWithNegativeStatus) {
 TEST(ShadingHelpers, UvwMatrixRows) {
     TFaceFixture fx;
     _ZK_MAT4X4_F64 m;
-    EXPECT_EQ(Mesh_Get_Face_UVW_Matrix_f64(fx.Mesh.h, &m, 0, 0), 0);
+    EXPECT_EQ(Mesh_Get_Face_UVW_Matrix_f64(fx.Mesh.get(), &m, 0, 0), 0);
     const double f = 0.1f, g = 0.2f, u = 0.9f, v = 0.6f; // the float corners, widened
     const double expected[4][4] = {{u - f, 0, 0, 0}, {0, v - g, 0, 0}, {0, 0, 1, 0}, {f, g, 0, 1}};
     for (int r = 0; r < 4; ++r) {
@@ -59,10 +59,10 @@ TEST(ShadingHelpers, UvwMatrixRows) {
 }
 
 TEST(ShadingHelpers, UvwMatrixOfMeshWithoutMapGivesZeroCoordinates) {
-    TMeshHolder mesh =
+    TMeshPtr mesh =
         MakeTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
     _ZK_MAT4X4_F64 m;
-    EXPECT_LT(Mesh_Get_Face_UVW_Matrix_f64(mesh.h, &m, 0, 0), 0);
+    EXPECT_LT(Mesh_Get_Face_UVW_Matrix_f64(mesh.get(), &m, 0, 0), 0);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], r == 3 && c == 3 ? 1.0 : 0.0);
     }
@@ -87,9 +87,9 @@ TEST(ShadingHelpers, PointOnFaceInterpolatesNormalAndUvw) {
     };
     for (const TCase& c : cases) {
         _ZK_VEC3D_F64 n, uvw;
-        EXPECT_EQ(
-            PointOnFace_Get_Normal_And_UVW_f64(&n, &uvw, fx.Mesh.h, 0, &c.Point, &fx.Frame.Inverse),
-            &n);
+        EXPECT_EQ(PointOnFace_Get_Normal_And_UVW_f64(&n, &uvw, fx.Mesh.get(), 0, &c.Point,
+                                                     &fx.Frame.Inverse),
+                  &n);
         ExpectVec(n, c.Normal.x, c.Normal.y, c.Normal.z, 1e-9);
         ExpectVec(uvw, c.Uvw.x, c.Uvw.y, c.Uvw.z, 1e-9);
     }
@@ -99,7 +99,7 @@ TEST(ShadingHelpers, InterpolatedNormalHasUnitLength) {
     TFaceFixture fx;
     const _ZK_VEC3D_F64 p = {0.5, 0.7, 0};
     _ZK_VEC3D_F64 n, uvw;
-    PointOnFace_Get_Normal_And_UVW_f64(&n, &uvw, fx.Mesh.h, 0, &p, &fx.Frame.Inverse);
+    PointOnFace_Get_Normal_And_UVW_f64(&n, &uvw, fx.Mesh.get(), 0, &p, &fx.Frame.Inverse);
     EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-12);
     EXPECT_GT(n.x, 0);
     EXPECT_GT(n.y, 0);

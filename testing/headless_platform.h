@@ -10,8 +10,8 @@
 
 namespace render_test {
 
-// Installs a headless platform that reports count logical processors while
-// it lives.
+// Installs a headless platform that reports count logical processors (0:
+// the machine's own count) while it lives.
 class TProcessorCountScope {
 public:
     explicit TProcessorCountScope(uint32_t count) : Platform(count) {
@@ -26,7 +26,9 @@ private:
     class TCountedPlatform final : public TPlatformHeadless {
     public:
         explicit TCountedPlatform(uint32_t n) : N(n) {}
-        uint32_t System_GetProcessorCount() override { return N; }
+        uint32_t System_GetProcessorCount() override {
+            return N != 0 ? N : TPlatform::System_GetProcessorCount();
+        }
 
     private:
         uint32_t N;

@@ -25,28 +25,18 @@
 #include "render/zk_cspace_bvh.h"
 #include "render/zk_light.h"
 #include "render/zk_mesh.h"
+#include "testing/handle_ptr.h"
 
 namespace shading_test {
 
-// Owns a mesh for the length of a test.
-struct TMeshHolder {
-    HZK_MESH__* h = nullptr;
-    TMeshHolder() = default;
-    explicit TMeshHolder(HZK_MESH__* mesh) : h(mesh) {}
-    TMeshHolder(TMeshHolder&& o) noexcept : h(o.h) { o.h = nullptr; }
-    TMeshHolder(const TMeshHolder&) = delete;
-    TMeshHolder& operator=(const TMeshHolder&) = delete;
-    ~TMeshHolder() {
-        if (h != nullptr) ZK_Mesh_Release(h);
-    }
-};
+using handle_ptr::TMeshPtr;
 
 // A mesh of triangles given corner by corner: corners 3f, 3f+1, 3f+2 make
 // face f, each corner with its own position, normal and (when uvs is not
 // empty) map-0 texture coordinate.
-inline TMeshHolder MakeTriangles(const std::vector<_ZK_VEC3D_F32>& positions,
-                                 const std::vector<_ZK_VEC3D_F32>& normals,
-                                 const std::vector<_ZK_VEC3D_F32>& uvs = {}) {
+inline TMeshPtr MakeTriangles(const std::vector<_ZK_VEC3D_F32>& positions,
+                              const std::vector<_ZK_VEC3D_F32>& normals,
+                              const std::vector<_ZK_VEC3D_F32>& uvs = {}) {
     const uint32_t n = static_cast<uint32_t>(positions.size());
     EXPECT_EQ(n % 3, 0u);
     EXPECT_EQ(normals.size(), positions.size());
@@ -69,7 +59,7 @@ inline TMeshHolder MakeTriangles(const std::vector<_ZK_VEC3D_F32>& positions,
         EXPECT_EQ(ZK_Mesh_VF_SetVerts(ZK_Mesh_GetSubMeshMap(mesh, 0), uvs.data(), 0, n), 0);
         EXPECT_EQ(ZK_Mesh_VF_SetFaces(ZK_Mesh_GetSubMeshMap(mesh, 0), faces.data(), 0, n / 3), 0);
     }
-    return TMeshHolder(mesh);
+    return TMeshPtr(mesh);
 }
 
 // The frame of triangle (p0, p1, p2): rows p1 - p0, p2 - p0, the unit normal
@@ -100,7 +90,7 @@ inline TFaceFrame MakeFaceFrame(const _ZK_VEC3D_F64& p0, const _ZK_VEC3D_F64& p1
 
 // An axis-aligned square of side 2 * half on the plane z, centred on
 // (cx, cy), as two triangles facing +z (up) or -z.
-inline TMeshHolder MakeSquare(float cx, float cy, float half, float z, bool up) {
+inline TMeshPtr MakeSquare(float cx, float cy, float half, float z, bool up) {
     const _ZK_VEC3D_F32 a = {cx - half, cy - half, z}, b = {cx + half, cy - half, z},
                         c = {cx + half, cy + half, z}, d = {cx - half, cy + half, z};
     const _ZK_VEC3D_F32 n = {0, 0, up ? 1.0f : -1.0f};
@@ -142,8 +132,8 @@ public:
     TShadeWorld& operator=(const TShadeWorld&) = delete;
 
     // Adds a mesh with its material (null: none); returns its index.
-    uint32_t AddMesh(TMeshHolder mesh, const _I_MATERIAL* material) {
-        Entries.push_back({mesh.h, material});
+    uint32_t AddMesh(TMeshPtr mesh, const _I_MATERIAL* material) {
+        Entries.push_back({mesh.get(), material});
         Meshes.push_back(std::move(mesh));
         return static_cast<uint32_t>(Entries.size() - 1);
     }
@@ -170,7 +160,7 @@ public:
     _RENDER_CONTEXT* Build() {
         std::vector<_ZK_MESH_RAW_F32> raw(Meshes.size());
         for (size_t i = 0; i < Meshes.size(); ++i) {
-            Get_PosMeshRaw_From_ZKMesh(&raw[i], Meshes[i].h);
+            Get_PosMeshRaw_From_ZKMesh(&raw[i], Meshes[i].get());
         }
         EXPECT_EQ(ZK_CSpaceBVH_Create_f64(&Space, raw.data(), static_cast<uint32_t>(raw.size()), 0),
                   0);
@@ -187,7 +177,7 @@ public:
     _RENDER_CONTEXT Context{};
 
 private:
-    std::vector<TMeshHolder> Meshes;
+    std::vector<TMeshPtr> Meshes;
     std::vector<_RENDER_SCENE_MESH> Entries;
     std::vector<_RENDER_SCENE_LIGHT> Lights;
     HZK_CSPACE_BVH__* Space = nullptr;

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/platform_headless.h"
 #include "render/render_manager.h"
 #include "render/renderer.h"
 #include "render/renderer_internal.h"
+#include "testing/headless_platform.h"
 #include "testing/render_scene.h"
 
 namespace {
@@ -75,15 +75,7 @@ BENCHMARK(BM_CreateRenderer)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMilliseco
 // render manager, with threads workers (0: one per logical processor).
 void BM_RenderPlane(benchmark::State& state) {
     const uint32_t threads = static_cast<uint32_t>(state.range(0));
-    class TPlatformN final : public TPlatformHeadless {
-    public:
-        explicit TPlatformN(uint32_t n) : N(n) {}
-        uint32_t System_GetProcessorCount() override {
-            return N != 0 ? N : TPlatform::System_GetProcessorCount();
-        }
-        uint32_t N;
-    } platform(threads);
-    TPlatform::Set(&platform);
+    const render_test::TProcessorCountScope platform(threads);
     render_test::TTestScene scene(32);
     TRenderManager manager;
     _RENDER_SETTINGS_PARAM s;
@@ -95,7 +87,6 @@ void BM_RenderPlane(benchmark::State& state) {
         manager.WaitForRender();
     }
     state.counters["threads"] = manager.GetCounters().Threads.load();
-    TPlatform::Set(nullptr);
 }
 BENCHMARK(BM_RenderPlane)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,7 +23,6 @@
 // for regression tracking; this tool takes any mesh and ray set, so figures
 // and answers can be compared across builds, machines and other ray casters.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cinttypes>
@@ -33,10 +32,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "io/obj_reader.h"
+#include "platform/parallel_for.h"
 #include "platform/platform.h"
 #include "render/zk_cspace.h"
 #include "render/zk_cspace_bvh.h"
@@ -125,27 +124,20 @@ struct TAnswer {
 };
 
 // Traces the rays on `threads` threads, each taking blocks of rays in turn;
-// returns the seconds taken. out[i] is ray i's answer.
+// returns the seconds taken, thread start-up included. out[i] is ray i's
+// answer.
 template <typename Q>
 double Trace(const Q& query, const std::vector<_ZK_RAY3D_F64>& rays, uint32_t threads,
              std::vector<TAnswer>* out) {
     out->assign(rays.size(), TAnswer{});
-    std::atomic<size_t> next{0};
     constexpr size_t kBlock = 4096;
-    auto run = [&]() {
-        for (size_t b; (b = next.fetch_add(kBlock)) < rays.size();) {
-            const size_t e = std::min(rays.size(), b + kBlock);
-            for (size_t i = b; i < e; ++i) {
-                TAnswer& a = (*out)[i];
-                a.face = query(rays[i], &a.pos, &a.depth);
-            }
-        }
-    };
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (uint32_t i = 1; i < threads; ++i) pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool) t.join();
+    torvane::ParallelFor(rays.size(), kBlock, threads, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            TAnswer& a = (*out)[i];
+            a.face = query(rays[i], &a.pos, &a.depth);
+        }
+    });
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 

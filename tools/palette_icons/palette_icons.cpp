@@ -18,12 +18,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
+#include "app/render_tool_png.h"
 #include "app/render_tool_scene.h"
 #include "foundation/zk_irand.h"
-#include "io/atomic_file.h"
 #include "render/material.h"
 #include "render/render_manager.h"
 #include "render/render_settings.h"
@@ -237,9 +234,7 @@ bool AppIcon(std::vector<uint8_t>& rgba, int size) {
 }
 
 bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-    return torvane::io::WriteFileAtomicallyByName(path, [&](const std::string& name) {
-        return stbi_write_png(name.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
-    });
+    return RenderTool_WritePng(path, w, h, 4, rgba.data());
 }
 
 } // namespace
