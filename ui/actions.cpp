@@ -99,7 +99,7 @@ TActions::TActions(QWidget* window) : QObject(window) {
         auto* action = new QAction(window);
         if (d.Text != nullptr) action->setText(QString::fromUtf8(d.Text));
         action->setCheckable(d.Checkable);
-        // Texts carry no mnemonics: an "&" must show as itself.
+        // Menus show the texts alone, without icons.
         action->setIconVisibleInMenu(false);
         actions_[static_cast<size_t>(d.Id)] = action;
     }

@@ -2,15 +2,18 @@
 #include "ui/autosave.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include "io/atomic_file.h"
+#include "ui/ui_strings.h"
 
 namespace {
 
@@ -20,10 +23,6 @@ constexpr char kPathSuffix[] = ".path";
 constexpr char kLockSuffix[] = ".lock";
 // An original path longer than this is not a path this program wrote.
 constexpr qint64 kMaxPathBytes = 64 * 1024;
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString ReadOriginalPath(const QString& file) {
     QFile f(file);
@@ -99,11 +98,12 @@ bool TAutosave::SaveNow() {
         emit saveFailed(QString::fromStdString(result.Message));
         return false;
     }
-    QSaveFile pathFile(FilePath(QLatin1String(kPathSuffix)));
-    if (pathFile.open(QIODevice::WriteOnly)) {
-        pathFile.write(originalPath_.toUtf8());
-        pathFile.commit();
-    }
+    const QByteArray original = originalPath_.toUtf8();
+    torvane::io::WriteFileAtomically(
+        FsPath(FilePath(QLatin1String(kPathSuffix))).string(), [&](std::FILE* f) {
+            return std::fwrite(original.constData(), 1, static_cast<size_t>(original.size()), f) ==
+                   static_cast<size_t>(original.size());
+        });
     changed_ = false;
     written_ = true;
     return true;

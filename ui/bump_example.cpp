@@ -11,7 +11,7 @@
 
 #include "foundation/zk_bitmap.h"
 #include "io/depth_normal.h"
-#include "io/picture_convert.h"
+#include "ui/bitmap_image.h"
 
 namespace {
 
@@ -39,14 +39,6 @@ double HeightAt(double x, double y) {
 struct TBitmapRelease {
     void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
 };
-
-QImage ImageOf(HZK_BITMAP__* bitmap) {
-    const std::unique_ptr<TDisplayBitmap> picture = HZK_Bitmap_To_TBitmap(bitmap);
-    if (!picture) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
-                  picture->Height(), picture->Width() * 4, QImage::Format_RGB32)
-        .copy();
-}
 
 } // namespace
 
@@ -76,7 +68,7 @@ QImage BumpExamplePicture() {
     out.fill(QColor(0x40, 0x40, 0x40));
     QPainter p(&out);
     // Read from the right: the depth first, then what it becomes.
-    p.drawImage(kBumpExampleSide + kBumpExampleGap, 0, ImageOf(depth.get()));
-    if (normals) p.drawImage(0, 0, ImageOf(normals.get()));
+    p.drawImage(kBumpExampleSide + kBumpExampleGap, 0, ImageOfBitmap(depth.get()));
+    if (normals) p.drawImage(0, 0, ImageOfBitmap(normals.get()));
     return out;
 }

@@ -33,6 +33,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include "display/wgdi_font.h"
 #include "document/scene_document.h"
 #include "foundation/zk_irand.h"
 #include "io/obj_reader.h"
@@ -50,21 +51,15 @@
 #include "ui/render_window.h"
 #include "ui/tool_window_set.h"
 #include "ui/tool_windows.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_style.h"
 #include "ui/viewport_widget_gl.h"
 #include "viewport/viewport3d.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-// A packed colour 0x00BBGGRR (red in the low byte) as a QColor.
-QColor FromColorRef(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
+using torvane::display::ColorOfColorRef;
 
 uint32_t ToColorRef(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
@@ -137,7 +132,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     creation_ = std::make_unique<TCreationController>(*p_Scene3D);
     // The tool windows in their order: material editor, transform window,
     // object properties window.
-    toolWindows_ = std::make_unique<TToolWindowSet>(this, [this] { Redraw(); });
+    toolWindows_ = std::make_unique<TToolWindowSet>(this);
     editor_ = std::make_unique<TSceneEditor>(*this);
     files_ = std::make_unique<TSceneFiles>(*this, TRecentFiles::DefaultSettingsFile());
     actions_ = new TActions(this);
@@ -189,7 +184,7 @@ TForm1::TForm1(TPlatformQt& platform, QWidget* parent) : QMainWindow(parent), pl
     statusBar();
 
     Scene3D_Update_Environment_Color();
-    TrackBar_SkyLightQuality->setValue(8);
+    TrackBar_SkyLightQuality->setValue(kStartUpSkyLightQuality);
     skyLightQuality_ = TrackBar_SkyLightQuality->value();
     documentSkyLightQuality_ = static_cast<uint32_t>(skyLightQuality_);
     pixelSamples_ = TrackBar_SuperSampling->value();
@@ -289,9 +284,6 @@ void TForm1::BuildCommandPanel(QWidget* panel) {
     Button_CancelRender = NewButton(T(tx::kCancelRenderButton), panel, QRect(167, 744, 132, 37));
     Button_CancelRender->hide();
     connect(Button_CancelRender, &QPushButton::clicked, this, &TForm1::Button_CancelRenderClick);
-    TrackBar_GILevel = NewTrackBar(panel, QRect(31, 750, 273, 45), 0, 10, 1);
-    TrackBar_GILevel->setValue(0);
-    TrackBar_GILevel->hide();
 }
 
 void TForm1::BuildMenus() {
@@ -474,7 +466,8 @@ void TForm1::SetToolWindows(std::unique_ptr<TToolWindows> windows) {
 void TForm1::SceneChanged() {
     creation_->OnSceneChanged();
     if (TViewport3D* vp = GetActiveViewport3D())
-        vp->View_SetWH(1024, 512, static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
+        vp->View_SetWH(TRenderWindow::kWidth, TRenderWindow::kHeight,
+                       static_cast<unsigned>(std::max(1, Panel_Viewport_A->width())),
                        static_cast<unsigned>(std::max(1, Panel_Viewport_A->height())));
     Update_Objects_List();
     Redraw();
@@ -506,15 +499,7 @@ void TForm1::Update_Objects_List() {
 void TForm1::ComboBox1Change(int index) {
     creation_->OnSceneChanged();
     p_Scene3D->_SetSelectedIndex(index);
-    const int selected = p_Scene3D->_GetSelectedIndex();
-    if (selected >= 0) {
-        if (const TObject3D* object = p_Scene3D->GetObject3Ds(static_cast<unsigned>(selected))) {
-            _ZK_VEC3D_F32 p;
-            object->GetPos(&p);
-            const _ZK_VEC3D_F64 target = {p.x, p.y, p.z};
-            if (TViewport3D* vp = GetActiveViewport3D()) vp->Camera_SwitchTarget(&target);
-        }
-    }
+    if (TViewport3D* vp = GetActiveViewport3D()) MoveTargetToSelection(p_Scene3D, *vp);
     UpdateToolWindows();
     Panel_Viewport_A->setFocus(Qt::OtherFocusReason);
     Redraw();
@@ -586,16 +571,14 @@ void TForm1::Scene3D_Update_Environment_Color() {
 }
 
 void TForm1::ShowEnvironmentSwatch() {
-    const QColor c = FromColorRef(envColor_);
+    const QColor c = ColorOfColorRef(envColor_);
     // The swatch shows its colour with a caption that stays readable on it.
     const QColor text = c.lightness() > 128 ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0);
-    Panel_EnvColor->setStyleSheet(QStringLiteral("#Panel_EnvColor { background: %1; color: %2;"
-                                                 " border: 1px solid #1c1c1e; }")
-                                      .arg(c.name(), text.name()));
+    UI_PaintSwatch(Panel_EnvColor, c, &text);
 }
 
 void TForm1::Panel_EnvColorClick() {
-    const QColor chosen = QColorDialog::getColor(FromColorRef(envColor_), this);
+    const QColor chosen = QColorDialog::getColor(ColorOfColorRef(envColor_), this);
     if (!chosen.isValid()) return;
     SetEnvironmentSwatchColor(ToColorRef(chosen));
 }
@@ -621,19 +604,12 @@ void TForm1::Button_RenderClick() {
     ProgressBar_Render->setValue(0);
     ProgressBar_Render->show();
     AllowRedraw = 0;
+    // The document keeps the pixel samples the bar shows (5 x 5 kept as the
+    // renderer's 4 x 4); the render always fills the render window.
     _RENDER_SETTINGS_PARAM settings;
-    RenderSettings_SetDefault(&settings);
-    settings.FilterType = RENDER_DEFAULT_FILTER_TYPE;
-    settings.FilterRadius = 0.5f;
-    settings.FilterMapSize = 100;
+    document_->FillRenderSettings(&settings);
     settings.Width = TRenderWindow::kWidth;
     settings.Height = TRenderWindow::kHeight;
-    settings.SuperSampling = static_cast<uint32_t>(TrackBar_SuperSampling->value());
-    p_Scene3D->GetEnvironmentColor(&settings.EnvironmentColor);
-    settings.Reserved2 = {1, 1, 1, 1};
-    settings.GILevel = static_cast<uint32_t>(TrackBar_GILevel->value());
-    settings.ReflectionLevel = 0;
-    settings.Reserved3 = 1;
     p_FormRender->resize(TRenderWindow::kWidth, TRenderWindow::kHeight);
     p_FormRender->show();
     p_Scene3D->SetSkyLightQuality(static_cast<uint32_t>(TrackBar_SkyLightQuality->value()));
@@ -915,10 +891,10 @@ void TForm1::ReplaceDocument(std::unique_ptr<TSceneDocument> document, bool fres
 }
 
 void TForm1::ApplyStartUpSettings() {
-    envColor_ = 16445656; // 0xFAF0D8, the swatch's colour at start-up
+    envColor_ = kStartUpEnvColor;
     Scene3D_Update_Environment_Color();
-    ApplySkyLightQuality(8);
-    documentSkyLightQuality_ = 8;
+    ApplySkyLightQuality(kStartUpSkyLightQuality);
+    documentSkyLightQuality_ = kStartUpSkyLightQuality;
     // The scene keeps its own default until a render or a save, as at
     // start-up.
     p_Scene3D->SetSkyLightQuality(TScene3D::kDefaultSkyLightQuality);

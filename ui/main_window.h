@@ -174,6 +174,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The environment swatch's colour (0x00BBGGRR) and the sky-light bar's
+    // position at start-up and for a new scene.
+    static constexpr uint32_t kStartUpEnvColor = 0x00FAF0D8;
+    static constexpr int kStartUpSkyLightQuality = 8;
+
     // Emits firstFrameShown the first time either viewport surface shows a frame.
     void NoteFrameShown();
     void BuildCommandPanel(QWidget* panel);
@@ -246,12 +251,11 @@ private:
     QPushButton* Button2;
     QProgressBar* ProgressBar_Render;
     QPushButton* Button_CancelRender;
-    QSlider* TrackBar_GILevel;
     QMenu* PopupMenu_ViewportType;
     QMenu* PopupMenu_Shadeing;
     QMenu* PopupMenu_SetDriver;
     QMenu* recentMenu_ = nullptr;
-    uint32_t envColor_ = 16445656; // 0x00BBGGRR: 0xFAF0D8
+    uint32_t envColor_ = kStartUpEnvColor;
     // The track bars' positions the last undo step left (the "before" of
     // the next one).
     int skyLightQuality_ = 0;

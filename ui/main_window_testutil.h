@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/qt/display_bitmap_image.h"
 #include "platform/qt/platform_qt.h"
 #include "platform/qt/qt_testutil.h"
 #include "render/render_manager.h"
@@ -81,12 +82,8 @@ protected:
     // The manager's display bitmap as an image.
     QImage DisplayImage() {
         QImage image;
-        form_->RenderManager().Draw([&](const TDisplayBitmap& b) {
-            if (b.Width() > 0)
-                image = QImage(reinterpret_cast<const uchar*>(b.Row(0)), b.Width(), b.Height(),
-                               b.Width() * 4, QImage::Format_RGB32)
-                            .copy();
-        });
+        form_->RenderManager().Draw(
+            [&](const TDisplayBitmap& b) { image = DisplayBitmapImage(b).copy(); });
         return image;
     }
 

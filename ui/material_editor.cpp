@@ -20,22 +20,20 @@
 
 #include "foundation/zk_color.h"
 #include "io/depth_normal.h"
-#include "io/picture_convert.h"
 #include "io/zk_picture.h"
 #include "platform/platform.h"
 #include "render/material.h"
 #include "texts/ui_texts.h"
+#include "ui/bitmap_image.h"
 #include "ui/bump_example.h"
 #include "ui/material_preview.h"
 #include "ui/ui_rollout.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_style.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The colour conversion of the swatches: linear = (c / 255)^2.2, shown =
 // linear^(1/2.2) (0.45454544 in single precision).
@@ -106,15 +104,6 @@ int BarPosition(double position, int max) {
 _ZK_VEC4D_F32 LinearOf(const QColor& c, float alpha) {
     return {std::pow(c.red() / 255.0f, kToLinear), std::pow(c.green() / 255.0f, kToLinear),
             std::pow(c.blue() / 255.0f, kToLinear), alpha};
-}
-
-// The picture of an RGBA_U8 bitmap, or a null image.
-QImage ImageOf(HZK_BITMAP__* bitmap) {
-    const std::unique_ptr<TDisplayBitmap> picture = HZK_Bitmap_To_TBitmap(bitmap);
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
-                  picture->Height(), picture->Width() * 4, QImage::Format_RGB32)
-        .copy();
 }
 
 QImage Placeholder() {
@@ -350,8 +339,7 @@ void TForm_Material_Editor::_Set_Panel_Color(QPushButton* panel, const _ZK_VEC4D
     };
     const QColor colour(shown(c->x), shown(c->y), shown(c->z));
     (panel == Panel_Specular_Color ? specularColor_ : diffuseColor_) = colour;
-    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #1c1c1e; }")
-                             .arg(panel->objectName(), colour.name()));
+    UI_PaintSwatch(panel, colour);
 }
 
 void TForm_Material_Editor::Update_UIs_From_MatStruct() {
@@ -411,11 +399,10 @@ void TForm_Material_Editor::Panel_Diffuse_ColorClick(QPushButton* panel) {
     if (!Dialogs.PickColor) return;
     const std::optional<QColor> chosen = Dialogs.PickColor(PanelColor(panel), this);
     if (!chosen) return;
-    // The swatch alone changes here; the record follows on close (and the
-    // preview at once).
+    // The swatch changes here and, with a material, the record and the
+    // preview at once; the material itself gets the record on close.
     (panel == Panel_Specular_Color ? specularColor_ : diffuseColor_) = *chosen;
-    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #1c1c1e; }")
-                             .arg(panel->objectName(), chosen->name()));
+    UI_PaintSwatch(panel, *chosen);
     if (CurrentMaterial != nullptr) RefreshPreview();
 }
 
@@ -434,7 +421,7 @@ TMaterialMap TForm_Material_Editor::SlotOf(const QLabel* image) const {
 }
 
 void TForm_Material_Editor::_Set_Image_Bitm(QLabel* image, HZK_BITMAP__* bitmap) {
-    const QImage picture = bitmap != nullptr ? ImageOf(bitmap) : QImage();
+    const QImage picture = bitmap != nullptr ? ImageOfBitmap(bitmap) : QImage();
     image->setPixmap(QPixmap::fromImage(picture.isNull() ? p_BitmTexFree : picture));
 }
 
@@ -480,7 +467,7 @@ void TForm_Material_Editor::Clear_TextureClick() {
 
 void TForm_Material_Editor::Display_TextureClick() {
     if (PopupImage == nullptr) return;
-    const QImage picture = ImageOf(MatStruct.GetMap(SlotOf(PopupImage)));
+    const QImage picture = ImageOfBitmap(MatStruct.GetMap(SlotOf(PopupImage)));
     const QPixmap pixmap = QPixmap::fromImage(picture.isNull() ? p_BitmTexFree : picture);
     auto* window = new QDialog(this);
     window->setObjectName(QStringLiteral("TextureLargeView"));

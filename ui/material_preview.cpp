@@ -1,6 +1,7 @@
 // TMaterialPreview: restartable background renders of the preview scene.
 #include "ui/material_preview.h"
 
+#include "platform/qt/display_bitmap_image.h"
 #include "render/material.h"
 
 TMaterialPreview::TMaterialPreview(QObject* parent) : QObject(parent) {
@@ -45,12 +46,7 @@ void TMaterialPreview::StartPending() {
 
 void TMaterialPreview::CopyImage() {
     QImage image;
-    manager_.Draw([&](const TDisplayBitmap& b) {
-        if (b.Width() > 0 && b.Height() > 0)
-            image = QImage(reinterpret_cast<const uchar*>(b.Row(0)), int(b.Width()),
-                           int(b.Height()), int(b.Width()) * 4, QImage::Format_RGB32)
-                        .copy();
-    });
+    manager_.Draw([&](const TDisplayBitmap& b) { image = DisplayBitmapImage(b).copy(); });
     if (image.isNull()) return;
     image_ = image;
     emit imageChanged(image_);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "display/wgdi_font.h"
 #include "foundation/zk_color.h"
 #include "scene/geom_circle.h"
 #include "scene/geom_cone.h"
@@ -21,16 +22,14 @@
 #include "texts/ui_texts.h"
 #include "ui/ui_rollout.h"
 #include "ui/ui_spinner.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_style.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
 using TRow = TForm_Object3D_Properties::TRow;
 using TRowKind = TForm_Object3D_Properties::TRowKind;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Spinner rows: left edge and width in the rollout; the caption label sits
 // at x 200, 15 pixels above the spinner's top, in the content panel.
@@ -76,7 +75,6 @@ TForm_Object3D_Properties::TForm_Object3D_Properties(QWidget* parent) : QWidget(
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
-    FormCreate();
 }
 
 TForm_Object3D_Properties::~TForm_Object3D_Properties() {
@@ -85,11 +83,6 @@ TForm_Object3D_Properties::~TForm_Object3D_Properties() {
     for (TUISpinnerVCL* s : UI_Spinners) s->OnChange = nullptr;
     delete RolloutFloater;
     RolloutFloater = nullptr;
-}
-
-void TForm_Object3D_Properties::FormCreate() {
-    RolloutFloater = nullptr;
-    UIsReady = 0;
 }
 
 void TForm_Object3D_Properties::resizeEvent(QResizeEvent* event) {
@@ -129,7 +122,10 @@ void TForm_Object3D_Properties::UpdateUIs() {
         Create_UIs_TGeomPyramid(static_cast<TGeomPyramid*>(object));
     else if (name == u"TLightPlane")
         Create_UIs_TLightPlane(static_cast<TLightPlane*>(object));
-    // Any other class (a fixed mesh) leaves the container empty.
+    else
+        return; // any other class (a fixed mesh) leaves the container empty
+    // Handlers act from here on, not while the controls were being set up.
+    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Release_All_UIs() {
@@ -140,7 +136,6 @@ void TForm_Object3D_Properties::Release_All_UIs() {
     UI_CheckBoxes.clear();
     UI_Labels.clear();
     UI_Spinners.clear();
-    UI_Panels.clear();
     UI_Rollouts.clear();
     rowSetters_.clear();
     swatch_ = nullptr;
@@ -193,7 +188,6 @@ QCheckBox* TForm_Object3D_Properties::__Create_New_CheckBox(TUIRolloutVCL* rollo
 TUIRolloutVCL*
 TForm_Object3D_Properties::BuildRollout(const char* title, int openHeight, std::vector<TRow> rows,
                                         void (TForm_Object3D_Properties::*handler)(QObject*)) {
-    UIsReady = 0;
     auto* rollout = new TUIRolloutVCL(this, RolloutFloater, false, 0,
                                       static_cast<unsigned long>(openHeight), T(title));
     UI_Rollouts.push_back(rollout);
@@ -255,7 +249,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomPlane(TGeomPlane* o) {
          {70, tx::kRowLength, TRowKind::Length, o->GetLength(),
           FloatSetter(&TGeomPlane::SetLength)}},
         &TForm_Object3D_Properties::UIEvent_TGeomPlane_Width);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomBox(TGeomBox* o) {
@@ -267,7 +260,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomBox(TGeomBox* o) {
                   {110, tx::kRowHeight, TRowKind::Signed, o->GetHeight(),
                    FloatSetter<TGeomPyramid_Base>(&TGeomPyramid_Base::SetHeight)}},
                  &TForm_Object3D_Properties::UIEvent_TGeomBox_Width);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomPyramid(TGeomPyramid* o) {
@@ -282,7 +274,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomPyramid(TGeomPyramid* o) {
           FloatSetter<B>(&B::__SetLength2)},
          {190, tx::kRowHeight, TRowKind::Signed, o->GetHeight(), FloatSetter<B>(&B::SetHeight)}},
         &TForm_Object3D_Properties::UIEvent_TGeomPyramid_Width1);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCircle(TGeomCircle* o) {
@@ -291,7 +282,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCircle(TGeomCircle* o) {
                    FloatSetter(&TGeomCircle::SetRadius)},
                   Count(70, tx::kRowSides, 3, o->GetSides(), CountSetter(&TGeomCircle::SetSides))},
                  &TForm_Object3D_Properties::UIEvent_TGeomCircle_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomSphere(TGeomSphere* o) {
@@ -301,7 +291,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomSphere(TGeomSphere* o) {
           FloatSetter(&TGeomSphere::SetRadius)},
          Count(70, tx::kRowSegments, 4, o->GetSegments(), CountSetter(&TGeomSphere::SetSegments))},
         &TForm_Object3D_Properties::UIEvent_TGeomSphere_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCone(TGeomCone* o) {
@@ -319,7 +308,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCone(TGeomCone* o) {
         rollout, o->__GetForceCylinder() != 0,
         [this](QObject* sender) { UIEvent_TGeomCone_ForceCylinder(sender); }, 200, 180,
         T(tx::kCheckCylinder));
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomCylinder(TGeomCylinder* o) {
@@ -331,7 +319,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomCylinder(TGeomCylinder* o) {
          {70, tx::kRowHeight, TRowKind::Signed, o->GetHeight(), FloatSetter<B>(&B::SetHeight)},
          Count(110, tx::kRowSides, 3, o->GetSides(), CountSetter<B>(&B::SetSides))},
         &TForm_Object3D_Properties::UIEvent_TGeomCylinder_Radius);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TGeomTorus(TGeomTorus* o) {
@@ -344,7 +331,6 @@ void TForm_Object3D_Properties::Create_UIs_TGeomTorus(TGeomTorus* o) {
          Count(110, tx::kRowSegments, 3, o->GetSegments(), CountSetter(&TGeomTorus::SetSegments)),
          Count(150, tx::kRowSides, 3, o->GetSides(), CountSetter(&TGeomTorus::SetSides))},
         &TForm_Object3D_Properties::UIEvent_TGeomTorus_Radius1);
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::Create_UIs_TLightPlane(TLightPlane* o) {
@@ -385,18 +371,12 @@ void TForm_Object3D_Properties::Create_UIs_TLightPlane(TLightPlane* o) {
             [this, swatch = swatch_] { UIEvent_TLightPlane_Color(swatch); });
     swatch_->show();
     __Create_New_Label(rollout, kLabelLeft, 90, T(tx::kRowColor));
-    UIsReady = 1;
 }
 
 void TForm_Object3D_Properties::ShowSwatchColor(uint32_t colorRef) {
     swatchColor_ = colorRef & 0x00FFFFFFu;
     if (swatch_ == nullptr) return;
-    const QColor c(swatchColor_ & 0xFF, (swatchColor_ >> 8) & 0xFF, (swatchColor_ >> 16) & 0xFF);
-    // Its own style sheet, so the application's style does not paint over
-    // the colour.
-    swatch_->setStyleSheet(QStringLiteral("#LightColorSwatch { background: %1; border: 1px solid "
-                                          "#1c1c1e; }")
-                               .arg(c.name()));
+    UI_PaintSwatch(swatch_, torvane::display::ColorOfColorRef(swatchColor_));
 }
 
 // ---- Handlers ----
@@ -448,8 +428,7 @@ void TForm_Object3D_Properties::UIEvent_TLightPlane_Enabled(QObject* sender) {
 void TForm_Object3D_Properties::UIEvent_TLightPlane_Color(QObject*) {
     TLightPlane* light = SelectedAs<TLightPlane>();
     if (light == nullptr || swatch_ == nullptr) return;
-    const QColor current(swatchColor_ & 0xFF, (swatchColor_ >> 8) & 0xFF,
-                         (swatchColor_ >> 16) & 0xFF);
+    const QColor current = torvane::display::ColorOfColorRef(swatchColor_);
     if (Dialogs.PickColor) {
         if (const std::optional<QColor> chosen = Dialogs.PickColor(current, this))
             ShowSwatchColor(static_cast<uint32_t>(chosen->red()) |

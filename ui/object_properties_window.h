@@ -56,8 +56,6 @@ public:
     explicit TForm_Object3D_Properties(QWidget* parent = nullptr);
     ~TForm_Object3D_Properties() override;
 
-    // RolloutFloater null, UIsReady 0.
-    void FormCreate();
     // Rebuilds the controls for the selected object (see the header comment).
     void UpdateUIs();
     // Frees every control made for the shown object and the container;
@@ -72,6 +70,8 @@ public:
                                      std::function<void(QObject*)> onClick, int left, int top,
                                      const QString& caption);
 
+    // The rollout of one class, built into the emptied container; UpdateUIs
+    // calls them and then sets UIsReady to 1.
     void Create_UIs_TGeomPlane(TGeomPlane* object);
     void Create_UIs_TGeomCircle(TGeomCircle* object);
     void Create_UIs_TGeomSphere(TGeomSphere* object);
@@ -110,7 +110,6 @@ public:
     TUIRolloutFloaterVCL* RolloutFloater = nullptr;
     std::vector<TUIRolloutVCL*> UI_Rollouts;
     std::vector<TUISpinnerVCL*> UI_Spinners;
-    std::vector<QWidget*> UI_Panels;
     std::vector<QLabel*> UI_Labels;
     std::vector<QCheckBox*> UI_CheckBoxes;
     TScene3D* Scene = nullptr;

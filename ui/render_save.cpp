@@ -2,22 +2,24 @@
 #include "ui/render_save.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 
+#include "io/atomic_file.h"
 #include "io/rfb_writer.h"
 #include "platform/platform.h"
 #include "platform/qt/display_bitmap_image.h"
 #include "render/render_manager.h"
 #include "texts/ui_texts.h"
+#include "ui/ui_strings.h"
 
 namespace {
 
@@ -39,22 +41,11 @@ void ShowFailed(const QString& path) {
                                   TMessageKind::Error);
 }
 
-// OpenEXR's output stream over a QSaveFile, so the file appears only when
-// complete. Write errors become exceptions, as OpenEXR expects.
-class TSaveFileStream final : public Imf::OStream {
-public:
-    explicit TSaveFileStream(QSaveFile& file) : Imf::OStream("render"), file_(file) {}
-    void write(const char c[], int n) override {
-        if (file_.write(c, n) != n) throw std::runtime_error("write failed");
-    }
-    uint64_t tellp() override { return static_cast<uint64_t>(file_.pos()); }
-    void seekp(uint64_t pos) override {
-        if (!file_.seek(static_cast<qint64>(pos))) throw std::runtime_error("seek failed");
-    }
-
-private:
-    QSaveFile& file_;
-};
+// Writes path through writer(name) so that the file appears only when
+// complete; false when anything failed.
+bool SaveAtomically(const QString& path, const std::function<bool(const std::string&)>& writer) {
+    return torvane::io::WriteFileAtomicallyByName(FsPath(path).string(), writer);
+}
 
 int32_t SavePng(TRenderManager& manager, const QString& path) {
     QImage image;
@@ -63,8 +54,10 @@ int32_t SavePng(TRenderManager& manager, const QString& path) {
         ShowNoImage(0, 0);
         return UI_SAVE_E_NO_IMAGE;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    const bool saved = SaveAtomically(path, [&](const std::string& name) {
+        return image.save(QFile::decodeName(name.c_str()), "PNG");
+    });
+    if (!saved) {
         ShowFailed(path);
         return UI_SAVE_E_FILE;
     }
@@ -90,32 +83,28 @@ int32_t SaveExr(TRenderManager& manager, const QString& path) {
             ShowFailed(path); // the buffer changed size while it was read
             return UI_SAVE_E_FILE;
         }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowFailed(path);
-        return UI_SAVE_E_FILE;
-    }
-    try {
-        Imf::Header header(static_cast<int>(w), static_cast<int>(h));
-        header.compression() = Imf::ZIP_COMPRESSION;
-        const char* names[4] = {"R", "G", "B", "A"};
-        for (const char* name : names) header.channels().insert(name, Imf::Channel(Imf::FLOAT));
-        Imf::FrameBuffer frame;
-        char* base = reinterpret_cast<char*>(pixels.data());
-        const size_t xStride = sizeof(_ZK_VEC4D_F32), yStride = xStride * w;
-        for (int c = 0; c < 4; ++c)
-            frame.insert(names[c],
-                         Imf::Slice(Imf::FLOAT, base + c * sizeof(float), xStride, yStride));
-        TSaveFileStream stream(file);
-        Imf::OutputFile out(stream, header);
-        out.setFrameBuffer(frame);
-        out.writePixels(static_cast<int>(h));
-    } catch (const std::exception&) {
-        file.cancelWriting();
-        ShowFailed(path);
-        return UI_SAVE_E_FILE;
-    }
-    if (!file.commit()) {
+    const bool saved = SaveAtomically(path, [&](const std::string& fileName) {
+        // OpenEXR reports every failure as an exception.
+        try {
+            Imf::Header header(static_cast<int>(w), static_cast<int>(h));
+            header.compression() = Imf::ZIP_COMPRESSION;
+            const char* names[4] = {"R", "G", "B", "A"};
+            for (const char* name : names) header.channels().insert(name, Imf::Channel(Imf::FLOAT));
+            Imf::FrameBuffer frame;
+            char* base = reinterpret_cast<char*>(pixels.data());
+            const size_t xStride = sizeof(_ZK_VEC4D_F32), yStride = xStride * w;
+            for (int c = 0; c < 4; ++c)
+                frame.insert(names[c],
+                             Imf::Slice(Imf::FLOAT, base + c * sizeof(float), xStride, yStride));
+            Imf::OutputFile out(fileName.c_str(), header);
+            out.setFrameBuffer(frame);
+            out.writePixels(static_cast<int>(h));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    if (!saved) {
         ShowFailed(path);
         return UI_SAVE_E_FILE;
     }

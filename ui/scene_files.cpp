@@ -14,18 +14,11 @@
 #include "scene/scene3d.h"
 #include "texts/ui_texts.h"
 #include "ui/scene_editor.h"
+#include "ui/ui_strings.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -265,13 +258,9 @@ bool TSceneFiles::ExportObj() {
 }
 
 bool TSceneFiles::ExportObjTo(const QString& path) {
-    const TDocumentResult result = Export_SceneObj(host_.Document().Scene(), FsPath(path));
-    if (!result.Ok()) {
-        host_.ShowError(Failure(tx::kExportFailed, path, result.Message));
-        return false;
-    }
-    host_.ShowStatus(T(tx::kSceneExported).arg(path));
-    return true;
+    return Export(path, [](const TScene3D& scene, const std::filesystem::path& file) {
+        return Export_SceneObj(scene, file);
+    });
 }
 
 bool TSceneFiles::ExportGlb() {
@@ -281,7 +270,11 @@ bool TSceneFiles::ExportGlb() {
 }
 
 bool TSceneFiles::ExportGlbTo(const QString& path) {
-    const TDocumentResult result = Export_SceneGlb(host_.Document().Scene(), FsPath(path));
+    return Export(path, Export_SceneGlb);
+}
+
+bool TSceneFiles::Export(const QString& path, TExportFn exportTo) {
+    const TDocumentResult result = exportTo(host_.Document().Scene(), FsPath(path));
     if (!result.Ok()) {
         host_.ShowError(Failure(tx::kExportFailed, path, result.Message));
         return false;

@@ -15,18 +15,21 @@
 #ifndef TORVANE_UI_SCENE_FILES_H
 #define TORVANE_UI_SCENE_FILES_H
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <QObject>
 #include <QString>
 
+#include "document/document_status.h"
 #include "ui/autosave.h"
 #include "ui/recent_files.h"
 
 class QWidget;
 class TSceneDocument;
 class TSceneEditor;
+class TScene3D;
 
 // What TSceneFiles asks of the main window.
 class TSceneFilesHost {
@@ -123,6 +126,10 @@ private:
                  bool modified);
     void EmitTitle();
     QString Choose(TPathPurpose purpose, const QString& suggestion);
+    // Writes the scene to path with exportTo; a failure is shown, success
+    // reported in the status bar.
+    using TExportFn = TDocumentResult (*)(const TScene3D&, const std::filesystem::path&);
+    bool Export(const QString& path, TExportFn exportTo);
 
     TSceneFilesHost& host_;
     TRecentFiles recent_;

@@ -5,9 +5,8 @@
 #include "ui/object_properties_window.h"
 #include "ui/transform_window.h"
 
-TToolWindowSet::TToolWindowSet(QWidget* owner, std::function<void()> redraw)
-    : redraw_(std::move(redraw)), editor_(new TForm_Material_Editor(owner)),
-      transform_(new TForm_TransformTool(owner)),
+TToolWindowSet::TToolWindowSet(QWidget* owner)
+    : editor_(new TForm_Material_Editor(owner)), transform_(new TForm_TransformTool(owner)),
       properties_(new TForm_Object3D_Properties(owner)) {}
 
 // A window the owner has destroyed already is not deleted twice.
@@ -20,7 +19,6 @@ TToolWindowSet::~TToolWindowSet() {
 void TToolWindowSet::ShowMaterialEditor(TMaterial** material) {
     editor_->SetCurrentMaterialPtr(material);
     editor_->exec();
-    if (redraw_) redraw_();
 }
 
 void TToolWindowSet::ToggleTransformWindow(TScene3D* scene, std::function<void()> redraw) {
@@ -39,7 +37,9 @@ void TToolWindowSet::TogglePropertiesWindow(TScene3D* scene, std::function<void(
 
 void TToolWindowSet::UpdateAll() {
     transform_->Spinners_Update();
-    properties_->UpdateUIs();
+    // Rebuilding the rows is costly and runs after every viewport click; a
+    // hidden window is rebuilt when it is shown again.
+    if (properties_->isVisible()) properties_->UpdateUIs();
 }
 
 void TToolWindowSet::SetScene(TScene3D* scene) {

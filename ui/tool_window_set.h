@@ -20,16 +20,16 @@ class TForm_TransformTool;
 
 class TToolWindowSet final : public TToolWindows {
 public:
-    // redraw is called after the material editor has closed (the transform
-    // and properties windows get theirs when toggled).
-    TToolWindowSet(QWidget* owner, std::function<void()> redraw);
+    // The transform and properties windows get their redraw callbacks when
+    // toggled; the caller redraws after the material editor.
+    explicit TToolWindowSet(QWidget* owner);
     // Destroys the windows (before the scene they point to goes).
     ~TToolWindowSet() override;
     TToolWindowSet(const TToolWindowSet&) = delete;
     TToolWindowSet& operator=(const TToolWindowSet&) = delete;
 
     // Edits *material in the modal editor; returns once it is closed (the
-    // record written back) and the view redrawn.
+    // record written back).
     void ShowMaterialEditor(TMaterial** material) override;
     void ToggleTransformWindow(TScene3D* scene, std::function<void()> redraw) override;
     void TogglePropertiesWindow(TScene3D* scene, std::function<void()> redraw) override;
@@ -41,7 +41,6 @@ public:
     TForm_Object3D_Properties& PropertiesWindow();
 
 private:
-    std::function<void()> redraw_;
     QPointer<TForm_Material_Editor> editor_;
     QPointer<TForm_TransformTool> transform_;
     QPointer<TForm_Object3D_Properties> properties_;

@@ -63,6 +63,30 @@ TEST_F(MainWindowTest, ToolWindowsFollowTheSelection) {
     EXPECT_FALSE(properties->isVisible());
 }
 
+// A hidden properties window keeps its rows through selection changes and
+// shows the selected object's rows when it opens again.
+TEST_F(MainWindowTest, HiddenPropertiesWindowIsRebuiltWhenShown) {
+    AddBoxOnPlane();
+    auto* properties = form_->findChild<TForm_Object3D_Properties*>();
+    ASSERT_NE(properties, nullptr);
+    form_->ComboBox1Change(1);
+    form_->Button4Click();
+    ASSERT_TRUE(properties->isVisible());
+    form_->Button4Click();
+    ASSERT_FALSE(properties->isVisible());
+    ASSERT_EQ(properties->UI_Spinners.size(), 3u) << "the box's rows";
+    TUISpinnerVCL* boxRow = properties->UI_Spinners[0];
+
+    form_->ComboBox1Change(0);
+    ASSERT_EQ(properties->UI_Spinners.size(), 3u) << "not rebuilt while hidden";
+    EXPECT_EQ(properties->UI_Spinners[0], boxRow);
+    form_->Button4Click();
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_EQ(properties->UI_Spinners.size(), 2u) << "the plane's rows";
+    TypeInto(properties->UI_Spinners[0], "150");
+    EXPECT_EQ(static_cast<TGeomPlane*>(Scene().GetObject3Ds(0))->GetWidth(), 150.0f);
+}
+
 TEST_F(MainWindowTest, MaterialButtonEditsTheSelectedMaterial) {
     AddBoxOnPlane();
     form_->ComboBox1Change(1);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include "scene/geom_circle.h"
 #include "scene/geom_pyramid.h"
 #include "ui/material_editor.h"
 #include "ui/object_properties_window.h"
@@ -107,6 +108,34 @@ TEST_F(ToolWindowUndoTest, EachEditInTheToolWindowsIsOneStep) {
         form_->Editor().Redo();
         EXPECT_EQ(SceneFingerprint(*form_), states[i]) << "redo " << i;
     }
+}
+
+// A typed value the spinner rounds is one step holding the rounded value,
+// in the properties window (a circle's sides) and in the transform window.
+TEST_F(ToolWindowUndoTest, ATypedValueIsOneStepWithTheRoundedValue) {
+    Scene().PushBackObject3D(new TGeomPlane(200, 120));
+    Scene().PushBackObject3D(new TGeomCircle(10, 12));
+    form_->SceneChanged();
+    form_->ComboBox1Change(1);
+    form_->Button1Click();
+    form_->Button4Click();
+    auto* transform = Window<TForm_TransformTool>();
+    auto* properties = Window<TForm_Object3D_Properties>();
+    ASSERT_TRUE(transform && properties);
+    ASSERT_EQ(properties->UI_Spinners.size(), 2u);
+    auto& circle = dynamic_cast<TGeomCircle&>(*Scene().GetObject3Ds(1));
+
+    TypeInto(properties->UI_Spinners[1], QStringLiteral("5.7"));
+    EXPECT_EQ(circle.GetSides(), 6);
+    EXPECT_EQ(Stack().count(), 1) << "typing the sides";
+    form_->Editor().Undo();
+    EXPECT_EQ(circle.GetSides(), 12);
+    form_->Editor().Redo();
+
+    TypeInto(transform->Spin_PosAbs[0], QStringLiteral("1.234567"));
+    _ZK_VEC3D_F32 p;
+    EXPECT_EQ(circle.GetPos(&p)->x, 1.23457f);
+    EXPECT_EQ(Stack().count(), 2) << "typing the x position";
 }
 
 } // namespace

@@ -28,7 +28,8 @@ public:
     virtual void ToggleTransformWindow(TScene3D* scene, std::function<void()> redraw) = 0;
     virtual void TogglePropertiesWindow(TScene3D* scene, std::function<void()> redraw) = 0;
     // Refreshes both windows after the selection or the objects changed
-    // (Spinners_Update, UpdateUIs).
+    // (Spinners_Update, UpdateUIs; a hidden properties window is refreshed
+    // when toggled visible).
     virtual void UpdateAll() = 0;
     // The scene was replaced (new, open): the windows edit scene from now
     // on and refresh; the old scene is destroyed right after this call.

@@ -1,5 +1,5 @@
 // Helpers the tool windows' tests share: typing into a spinner as a user
-// does, and a scene whose redraws are counted.
+// does.
 #ifndef TORVANE_UI_TOOL_WINDOWS_TESTUTIL_H
 #define TORVANE_UI_TOOL_WINDOWS_TESTUTIL_H
 

@@ -11,14 +11,11 @@
 #include "scene/scene3d.h"
 #include "texts/ui_texts.h"
 #include "ui/ui_spinner.h"
+#include "ui/ui_strings.h"
 
 namespace {
 
 namespace tx = torvane::texts::ui;
-
-QString T(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // One group of the window: its box, where its spinners go and their range.
 struct TGroupLayout {
@@ -113,6 +110,7 @@ TForm_TransformTool::TForm_TransformTool(QWidget* parent) : QWidget(parent, Qt::
                 T(axes[a]), l.SpinLeft, l.SpinTop + a * kSpinnerPitch, kSpinnerWidth, l.Min,
                 l.Initial, l.Max, l.Step, false, this,
                 [this](TUISpinnerVCL* s) { onChange_spin_PosRotScl_AbsOff_XYZ(s); });
+            AllSpinners[g * 3 + a] = (*groups[g])[a];
         }
     }
     FormCreate();
@@ -124,10 +122,6 @@ TForm_TransformTool::~TForm_TransformTool() {
 }
 
 void TForm_TransformTool::FormCreate() {
-    const std::array<TUISpinnerVCL*, 3>* groups[6] = {&Spin_PosAbs, &Spin_PosOff, &Spin_RotAbs,
-                                                      &Spin_RotOff, &Spin_SclAbs, &Spin_SclOff};
-    for (int g = 0; g < 6; ++g)
-        for (int a = 0; a < 3; ++a) AllSpinners[g * 3 + a] = (*groups[g])[a];
     Updating = 0;
     Scene = nullptr;
     for (TUISpinnerVCL* s : AllSpinners) s->setLayoutDirection(Qt::LeftToRight);

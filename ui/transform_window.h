@@ -36,8 +36,8 @@ public:
     // The spinners stop calling back before the window's fields go.
     ~TForm_TransformTool() override;
 
-    // Fills AllSpinners, Updating 0, Scene null; the spinners read left to
-    // right whatever the window's direction.
+    // Updating 0, Scene null; the spinners read left to right whatever the
+    // window's direction.
     void FormCreate();
     // Loads the selected object's transform into the spinners (0 / 0 / 1
     // without a selection); nothing without a scene.

@@ -70,11 +70,11 @@ void TUIRolloutFloaterVCL::UpdateRollsPanel() {
     }
     RollsPanel->resize(clientWidth, total);
     // Positions run from 0 to total - h; a page is the client height.
-    const int maxPos = std::max(0, (total - h) * ScrollScale);
+    const int maxPos = std::max(0, total - h);
     ScrollBar->blockSignals(true);
     ScrollBar->setRange(0, maxPos);
-    ScrollBar->setPageStep(std::max(0, h * ScrollScale));
-    ScrollBar->setSingleStep(std::max(1, TUIRolloutVCL::kHeaderHeight * ScrollScale));
+    ScrollBar->setPageStep(std::max(0, h));
+    ScrollBar->setSingleStep(std::max(1, TUIRolloutVCL::kHeaderHeight));
     ScrollBar->setValue(std::min(ScrollBar->value(), maxPos));
     ScrollBar->blockSignals(false);
     OnScroll(ScrollBar->value());
@@ -86,7 +86,7 @@ void TUIRolloutFloaterVCL::Roll_ScrollDown(int n) {
 
 void TUIRolloutFloaterVCL::OnScroll(int position) {
     ScrollPos = position;
-    RollsPanel->move(0, -position / std::max(1, ScrollScale));
+    RollsPanel->move(0, -position);
 }
 
 void TUIRolloutFloaterVCL::resizeEvent(QResizeEvent*) {

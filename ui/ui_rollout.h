@@ -5,8 +5,8 @@
 // A rollout's height is its title bar (16 px) + twice its border (2 px) +
 // HeightOpen or HeightClosed. The container shows a vertical scroll bar
 // (8 px, at the trailing edge: QStyle::visualRect) while the rollouts are
-// taller than its client area; the mouse wheel scrolls by a sixth of the
-// wheel's angle in pixels. The container does not own its rollouts (their
+// taller than its client area; the mouse wheel scrolls 6 pixels per notch
+// (the wheel's angle in eighths of a degree / 20). The container does not own its rollouts (their
 // owner does) and forgets a rollout that is destroyed.
 //
 // User-interface thread only.
@@ -58,7 +58,6 @@ public:
     QWidget* ClientPanel;
     QWidget* RollsPanel;
     int ScrollPos = 0;
-    int ScrollScale = 1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -90,7 +90,6 @@ void TUISpinnerVCL::SetValue(double v) {
     const double hi = __ToReal(iMax);
     fValue = std::isnan(v) ? lo : std::clamp(v, lo, std::max(lo, hi));
     iValue = __Normalise(__Quantise(fValue));
-    CallOnChange();
     __Update_fValue();
 }
 

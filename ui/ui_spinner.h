@@ -4,8 +4,9 @@
 // The value is held as a whole number of quanta of FracMulti (1e-5 unless
 // changed), so steps add exactly. Limits clamp the value, or wrap it around
 // when Loop is on (the maximum itself wraps to the minimum). OnChange is
-// called whenever the value is normalised: at least once per change, maybe
-// again with the same value.
+// called whenever the value is normalised, always with the normalised value:
+// once per typed or set value, once per step of a drag and again on the
+// arrow's release.
 //
 // Mouse on an arrow: a click steps once (Alt: a tenth of the step, Ctrl:
 // ten steps); holding the left button and moving vertically scrubs, five
@@ -48,7 +49,8 @@ public:
     explicit TUISpinnerVCL(QWidget* parent = nullptr);
 
     // ---- Value model ----
-    // Clamps v to the limits, stores it (normalised) and shows it.
+    // Clamps v to the limits, stores it (normalised), calls OnChange and
+    // shows it.
     void SetValue(double v);
     // The limits; the other one follows when they would cross. The value is
     // set again within the new limits.

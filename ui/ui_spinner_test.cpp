@@ -257,6 +257,38 @@ TEST_F(Spinner, TypedText) {
     EXPECT_EQ(s->fValue, 42.0);
 }
 
+// Each change reaches OnChange once, with the value the field then shows:
+// typed text (never first unrounded), a value set by code, each step of a
+// drag. A click is a press that steps and a release that reports the value
+// once more, as the end of a drag does.
+TEST_F(Spinner, EachChangeCallsOnChangeOnceWithTheShownValue) {
+    std::vector<double> seen;
+    TUISpinnerVCL* s = MakeSpinner(window_.get(), {0, 3, 10, 1, false},
+                                   [&](TUISpinnerVCL* sender) { seen.push_back(sender->fValue); });
+    s->SetFracMulti(1.0);
+    seen.clear();
+    using V = std::vector<double>;
+
+    s->Edit->setText(QStringLiteral("5.7"));
+    QTest::keyClick(s->Edit, Qt::Key_Return);
+    EXPECT_EQ(seen, V({6})) << "typed";
+    seen.clear();
+
+    Click(s->UpButton, Qt::LeftButton);
+    EXPECT_EQ(seen, V({7, 7})) << "clicked";
+    seen.clear();
+
+    s->SetValue(2.4);
+    EXPECT_EQ(seen, V({2})) << "set by code";
+    seen.clear();
+
+    const QPoint p0(400, 400);
+    Press(s->UpButton, Qt::LeftButton, Qt::LeftButton, p0);
+    for (int dy : {-2, -4, -2, -4, -2}) Move(s->UpButton, Qt::LeftButton, p0 + QPoint(0, dy));
+    Release(s->UpButton, Qt::LeftButton, Qt::NoButton, p0);
+    EXPECT_EQ(seen, V({3, 2, 2, 3, 3, 4, 4})) << "dragged: the press, each move, the release";
+}
+
 // A coarser quantum keeps the real limits, value and step.
 TEST_F(Spinner, ChangingTheQuantumKeepsRealValues) {
     TUISpinnerVCL* s = MakeSpinner(window_.get(), {3, 17, 100, 1, false});

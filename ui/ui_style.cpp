@@ -2,10 +2,12 @@
 #include "ui/ui_style.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace {
@@ -68,4 +70,11 @@ void UI_ApplyApplicationStyle(QApplication& app) {
     font.setPixelSize(16);
     QApplication::setFont(font);
     app.setStyleSheet(UI_StyleSheet());
+}
+
+void UI_PaintSwatch(QPushButton* button, const QColor& colour, const QColor* text) {
+    const QString caption =
+        text != nullptr ? QStringLiteral(" color: %1;").arg(text->name()) : QString();
+    button->setStyleSheet(QStringLiteral("#%1 { background: %2;%3 border: 1px solid #1c1c1e; }")
+                              .arg(button->objectName(), colour.name(), caption));
 }

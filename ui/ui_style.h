@@ -8,6 +8,8 @@
 #include <QString>
 
 class QApplication;
+class QColor;
+class QPushButton;
 
 // The first installed family of the Persian fonts the application prefers,
 // or an empty string when none is installed (Qt's own fallback then shapes
@@ -21,5 +23,11 @@ QString UI_StyleSheet();
 // pixels), style, palette and style sheet. Call once after the
 // QApplication exists and before windows are created.
 void UI_ApplyApplicationStyle(QApplication& app);
+
+// Paints a colour swatch: the button (addressed by its object name) gets a
+// style sheet of its own with the colour as background, the caption in text
+// when given, and a thin dark border, so the application's style does not
+// paint over the colour.
+void UI_PaintSwatch(QPushButton* button, const QColor& colour, const QColor* text = nullptr);
 
 #endif

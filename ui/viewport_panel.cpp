@@ -7,6 +7,7 @@
 #include "scene/object3d.h"
 #include "scene/scene3d.h"
 #include "ui/creation_controller.h"
+#include "ui/render_window.h"
 #include "viewport/viewport3d.h"
 
 namespace {
@@ -24,8 +25,7 @@ TViewportPanel::TViewportPanel(TPlatformQt& platform, TViewportHost& host, QWidg
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void TViewportPanel::MoveTargetToSelection(TViewport3D& viewport) {
-    TScene3D* scene = host_.Scene();
+void MoveTargetToSelection(const TScene3D* scene, TViewport3D& viewport) {
     if (scene == nullptr || scene->_GetSelectedIndex() < 0) return;
     const TObject3D* object =
         scene->GetObject3Ds(static_cast<unsigned>(scene->_GetSelectedIndex()));
@@ -53,8 +53,6 @@ void TViewportPanel::mousePressEvent(QMouseEvent* event) {
         host_.OpenCaptionMenu(menu, mapToGlobal(QPoint(r.Right, r.Bottom)));
         return;
     }
-    ActiveViewIndex = 0;
-
     TCreationController& creation = host_.Creation();
     const bool alt = AltDown(event);
     if (creation.Selected() >= 0 && !alt && (event->buttons() & Qt::RightButton)) {
@@ -75,7 +73,7 @@ void TViewportPanel::mousePressEvent(QMouseEvent* event) {
         MouseTool_DownUnUped = 1;
         creation.MouseDown(pos.x(), pos.y(), *viewport);
         host_.UpdateToolWindows();
-        MoveTargetToSelection(*viewport);
+        MoveTargetToSelection(host_.Scene(), *viewport);
         host_.Redraw();
         return;
     }
@@ -83,7 +81,8 @@ void TViewportPanel::mousePressEvent(QMouseEvent* event) {
     navigating_ = true;
     prev_ = pos;
     const bool live = alt || creation.Selected() < 0;
-    if (live && (event->buttons() & Qt::LeftButton)) MoveTargetToSelection(*viewport);
+    if (live && (event->buttons() & Qt::LeftButton))
+        MoveTargetToSelection(host_.Scene(), *viewport);
 }
 
 void TViewportPanel::Navigate(QMouseEvent* event) {
@@ -168,8 +167,8 @@ void TViewportPanel::wheelEvent(QWheelEvent* event) {
 void TViewportPanel::resizeEvent(QResizeEvent* event) {
     TPresentWidget::resizeEvent(event);
     if (TViewport3D* viewport = host_.ActiveViewport()) {
-        viewport->View_SetWH(1024, 512, static_cast<unsigned>(width()),
-                             static_cast<unsigned>(height()));
+        viewport->View_SetWH(TRenderWindow::kWidth, TRenderWindow::kHeight,
+                             static_cast<unsigned>(width()), static_cast<unsigned>(height()));
         host_.Redraw();
     }
 }

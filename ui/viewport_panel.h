@@ -27,6 +27,10 @@ class TCreationController;
 class TScene3D;
 class TViewport3D;
 
+// Moves the camera's pivot to the selected object's position; nothing
+// without a scene or a selection.
+void MoveTargetToSelection(const TScene3D* scene, TViewport3D& viewport);
+
 // What the panel asks of the window that hosts it.
 class TViewportHost {
 public:
@@ -70,12 +74,10 @@ protected:
 
 private:
     void Navigate(QMouseEvent* event);
-    void MoveTargetToSelection(TViewport3D& viewport);
 
     TViewportHost& host_;
     QPoint MouseDown_CurrentXY;
     int MouseTool_DownUnUped = 0;
-    int ActiveViewIndex = 0;
     bool navigating_ = false;
     QPoint prev_; // cursor at the last navigation step, panel pixels
 };
