@@ -531,16 +531,6 @@ struct FaceChunk {
 
 // ---- The record ----
 
-// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
-// allocation to free. Null when memory runs out.
-template <typename E>
-E* AlignedArray(uint64_t n, void** block) {
-    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
-    if (*block == nullptr) return nullptr;
-    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
-}
-
 // The same for the arrays the queries walk: large ones start on a 2 MB
 // boundary and ask for huge pages where the system offers them, since the
 // queries' scattered reads otherwise spend much of their time on page-table
