@@ -859,11 +859,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
             const uint32_t lane = BvhLeafLane(word);
             for (uint32_t j = 0; j < l.Count(); ++j) {
                 const uint32_t g = refs.idx[l.begin + j];
-                // The mesh whose numbers hold g: the last with Base <= g.
-                const BvhMesh* m =
-                    std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
-                                     [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
-                    1;
+                const BvhMesh* m = BvhMeshOfNumber(R, g);
                 const _ZK_LFACE& t = m->Faces[g - m->Base];
                 const int32_t v[3] = {t.i0, t.i1, t.i2};
                 float lmax = 0, cmax = 0;

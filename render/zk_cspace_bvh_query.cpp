@@ -325,9 +325,7 @@ RayKind PrepareFastRay(const BvhRecord& R, const _ZK_RAY3D_F64& r, FastRay* fr) 
 
 // The mesh and face of a face number.
 _ZK_FACE_INDEX FaceIndexOf(const BvhRecord& R, uint32_t g) {
-    const BvhMesh* m = std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
-                                        [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
-                       1;
+    const BvhMesh* m = BvhMeshOfNumber(R, g);
     return ZK_FaceIndex_MF(static_cast<int32_t>(m - R.meshes), static_cast<int32_t>(g - m->Base));
 }
 
