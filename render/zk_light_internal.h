@@ -139,6 +139,12 @@ private:
 
 } // namespace zk_light
 
+// Whether numPatterns x numPoints points (counts of 1 or more) stay within
+// ZK_LIGHT_MAX_POINT_BYTES.
+inline bool ZK_Light__PointBytesFit(uint64_t numPatterns, uint64_t numPoints) {
+    return numPatterns * numPoints * ZK_LIGHT_POINT_STRIDE <= ZK_LIGHT_MAX_POINT_BYTES;
+}
+
 // Allocates a record with the defaults of ZK_Light__SetDefault and
 // numPatterns x numPoints zeroed points (0 counts as 1) in one block. *out is
 // the new record. 0; -5 beyond ZK_LIGHT_MAX_POINT_BYTES; -4 allocation failed
