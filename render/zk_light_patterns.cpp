@@ -112,8 +112,7 @@ int32_t ZK_Light_CreateSkyLight(HZK_LIGHT* out, uint32_t numPatterns, uint32_t n
 
 int32_t ZK_Light_CheckAreaPlanarLightSize(uint32_t numPatterns, uint32_t nx, uint32_t ny) {
     const uint64_t patterns = numPatterns == 0 ? 1 : numPatterns;
-    // nx * ny in 64 bits: a count beyond 32 bits is over any budget, and
-    // below it the product with the pattern count cannot wrap either.
+    // nx * ny in 64 bits: a count beyond 32 bits is over any budget.
     const uint64_t perPattern = uint64_t{nx == 0 ? 1 : nx} * (ny == 0 ? 1 : ny);
     if (perPattern > UINT32_MAX) return ZK_LIGHT_E_TOO_LARGE;
     return ZK_Light__PointBytesFit(patterns, perPattern) ? ZK_LIGHT_OK : ZK_LIGHT_E_TOO_LARGE;
