@@ -32,8 +32,6 @@ constexpr double kBounceWeightGuard = static_cast<double>(1e-16f);
 // Every 8th sky sample may trace a bounce ray; below the top level only
 // those samples look at the blocker's colour.
 constexpr uint32_t kBounceSampleStep = 8;
-// Level limit of shadow queries: deeper than any tree the renderer builds.
-constexpr uint32_t kShadowLevelLimit = 15;
 // The guard added to a length before dividing by it.
 constexpr double kLengthGuard = 1e-150;
 
@@ -95,7 +93,7 @@ private:
         double Distance;
     };
 
-    THit Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude, uint32_t levelLimit) const;
+    THit Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude) const;
     // The material input of a hit with its normal and texture coordinates
     // interpolated, light sums cleared.
     // frames receives the face matrix and its inverse that in points at.
@@ -172,14 +170,10 @@ private:
     std::vector<TShadeLight>& lights_;
 };
 
-TRayShader::THit TRayShader::Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude,
-                                   uint32_t levelLimit) const {
+TRayShader::THit TRayShader::Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude) const {
     THit hit;
     hit.Point = {0.0, 0.0, 0.0};
     hit.Distance = -1.0;
-    // The octree's level stop never happens on the renderer's 15-pass tree;
-    // the bounding-volume hierarchy has none.
-    (void)levelLimit;
     hit.Face = ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(space_, &hit.Point, &hit.Distance, &ray,
                                                           exclude, 0);
     return hit;
@@ -207,7 +201,7 @@ void TRayShader::FillInput(_MATERIAL_RENDER_INPUT_F64* in, _ZK_MAT4X4_F64 frames
 }
 
 void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32_t depth) {
-    const THit hit = Query(ray, ZK_FACE_INDEX_NONE, 0);
+    const THit hit = Query(ray, ZK_FACE_INDEX_NONE);
     if (hit.Face < 0) {
         const _ZK_VEC4D_F32& e = settings_.EnvironmentColor;
         result->Color = {static_cast<double>(e.x * e.w), static_cast<double>(e.y * e.w),
@@ -312,7 +306,7 @@ bool TRayShader::TraceSample(const THitFrame& frame, const TShadeLight& light, c
     out->Cos = hx3d::HX3DVec3Dot_f64(&out->Dir, &frame.In->Normal);
     if (out->Cos <= 0.0) return false;
     out->Ray = {X, out->Dir};
-    out->Blocker = Query(out->Ray, frame.Face, kShadowLevelLimit);
+    out->Blocker = Query(out->Ray, frame.Face);
     return true;
 }
 
