@@ -12,6 +12,7 @@
 #include "render/renderer_internal.h"
 #include "testing/headless_platform.h"
 #include "testing/render_fakes.h"
+#include "testing/render_scene.h"
 
 namespace {
 
@@ -146,6 +147,26 @@ TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
         ASSERT_EQ(ZK_MSampler_GetSampler_WH(sampler, &got, 5, row), 0);
         EXPECT_EQ(got, n) << "grid row " << row;
     }
+}
+
+TEST(RendererWorkers, SomeRowsCancelledBeforeTheirCollisionSpaceCountOnlyTheirBlocks) {
+    // The same rows as above: 15 of the grid's 20 blocks.
+    render_test::TTestScene scene;
+    const _RENDER_SETTINGS_PARAM s = Settings(300, 200, 1);
+    TRenderer_01 renderer(&s, {60, 124});
+    TRenderCounters counters;
+    renderer.SetCounters(&counters);
+    TRecordingManager manager;
+    manager.CancelRender(); // seen once the render scene is built
+    EXPECT_EQ(renderer.Render_f64(&scene, &manager), 0);
+    EXPECT_EQ(counters.Triangles.load(), 0u); // no collision space was built
+    EXPECT_EQ(counters.BlockCount.load(), 15u);
+    EXPECT_EQ(counters.BlocksDone.load(), 15u);
+    EXPECT_EQ(counters.BlocksShaded.load(), 0u);
+    EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
+    ASSERT_EQ(manager.After.size(), 1u);
+    EXPECT_TRUE(SameRect(manager.After.back(), {0, 60, 300, 124}));
+    EXPECT_EQ(scene.Released(), 1);
 }
 
 TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {
