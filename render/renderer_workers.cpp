@@ -18,9 +18,8 @@
 
 namespace {
 
-// The poll loop's wake-up: the workers signal it when the last block is done
-// or the last worker leaves, so a finished render does not sit out the rest
-// of a 500 ms poll interval.
+// The poll loop's wake-up: the last worker to leave signals it, so a
+// finished render does not sit out the rest of a 500 ms poll interval.
 struct TShadeEnd {
     std::mutex Mutex;
     std::condition_variable Signal;
