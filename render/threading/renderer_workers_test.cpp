@@ -16,6 +16,7 @@
 
 namespace {
 
+using render_test::RendererImage;
 using render_test::SameRect;
 using render_test::TProcessorCountScope;
 using render_test::TRecordingManager;
@@ -37,15 +38,6 @@ struct TShadeRun {
     TRecordingManager Manager;
     int32_t Status;
 };
-
-// Every pixel of the renderer's image, filtered.
-std::vector<_ZK_VEC4D_F32> Image(const TRenderer_01& r) {
-    std::vector<_ZK_VEC4D_F32> px(static_cast<size_t>(r.GetWidth()) * r.GetHeight());
-    for (uint32_t y = 0; y < r.GetHeight(); ++y)
-        for (uint32_t x = 0; x < r.GetWidth(); ++x)
-            EXPECT_NE(r.GetPixelF(&px[y * r.GetWidth() + x], x, y), nullptr);
-    return px;
-}
 
 size_t WholeImageUpdates(const TRecordingManager& m, uint32_t w, uint32_t h) {
     size_t n = 0;
@@ -107,13 +99,13 @@ TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
         TProcessorCountScope one(1);
         TShadeRun run(s);
         ASSERT_EQ(run.Status, 0);
-        single = Image(run.Renderer);
+        single = RendererImage(run.Renderer);
     }
     {
         TProcessorCountScope eight(8);
         TShadeRun run(s);
         ASSERT_EQ(run.Status, 0);
-        many = Image(run.Renderer);
+        many = RendererImage(run.Renderer);
     }
     ASSERT_EQ(single.size(), many.size());
     for (size_t i = 0; i < single.size(); ++i)
@@ -133,7 +125,8 @@ TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
     EXPECT_EQ(part.Renderer.GetProgressPer1000(), 1000u);
     EXPECT_TRUE(SameRect(part.Manager.After.back(), {0, 60, 300, 124}));
     EXPECT_EQ(WholeImageUpdates(part.Manager, 300, 200), 0u);
-    const std::vector<_ZK_VEC4D_F32> a = Image(whole.Renderer), b = Image(part.Renderer);
+    const std::vector<_ZK_VEC4D_F32> a = RendererImage(whole.Renderer),
+                                     b = RendererImage(part.Renderer);
     for (size_t i = 60 * 300; i < 124 * 300; ++i)
         ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(_ZK_VEC4D_F32)), 0)
             << "pixel " << i % 300 << ", " << i / 300;
