@@ -13,14 +13,6 @@ namespace hx3d {
 
 // ---- Vectors ----
 
-inline _ZK_VEC3D_F64* HX3DVec3Add(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* a,
-                                  const _ZK_VEC3D_F64* b) {
-    return hx3d::HX3DVec3Add_f64(o, a, b);
-}
-inline _ZK_VEC3D_F32* HX3DVec3Add(_ZK_VEC3D_F32* o, const _ZK_VEC3D_F32* a,
-                                  const _ZK_VEC3D_F32* b) {
-    return hx3d::HX3DVec3Add_f32(o, a, b);
-}
 inline _ZK_VEC3D_F64* HX3DVec3Subtract(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* a,
                                        const _ZK_VEC3D_F64* b) {
     return hx3d::HX3DVec3Subtract_f64(o, a, b);
@@ -36,24 +28,6 @@ inline _ZK_VEC3D_F64* HX3DVec3Cross(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* a,
 inline _ZK_VEC3D_F32* HX3DVec3Cross(_ZK_VEC3D_F32* o, const _ZK_VEC3D_F32* a,
                                     const _ZK_VEC3D_F32* b) {
     return hx3d::HX3DVec3Cross_f32(o, a, b);
-}
-inline double HX3DVec3Dot(const _ZK_VEC3D_F64* a, const _ZK_VEC3D_F64* b) {
-    return hx3d::HX3DVec3Dot_f64(a, b);
-}
-inline float HX3DVec3Dot(const _ZK_VEC3D_F32* a, const _ZK_VEC3D_F32* b) {
-    return hx3d::HX3DVec3Dot_f32(a, b);
-}
-inline _ZK_VEC3D_F64* HX3DVec3Scale(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* v, double s) {
-    return hx3d::HX3DVec3Scale_f64(o, v, s);
-}
-inline _ZK_VEC3D_F32* HX3DVec3Scale(_ZK_VEC3D_F32* o, const _ZK_VEC3D_F32* v, float s) {
-    return hx3d::HX3DVec3Scale_f32(o, v, s);
-}
-inline double HX3DVec3Length(const _ZK_VEC3D_F64* v) {
-    return hx3d::HX3DVec3Length_f64(v);
-}
-inline float HX3DVec3Length(const _ZK_VEC3D_F32* v) {
-    return hx3d::HX3DVec3Length_f32(v);
 }
 inline _ZK_VEC3D_F64* HX3DVec3Normalize(_ZK_VEC3D_F64* o, const _ZK_VEC3D_F64* v) {
     return hx3d::HX3DVec3Normalize_f64(o, v);

@@ -69,18 +69,17 @@ _ZK_VEC3D_F64 Combine(const _ZK_VEC3D_F64& a, double sa, const _ZK_VEC3D_F64& b,
             a.z * sa + b.z * sb + c.z * sc};
 }
 
-// The material becomes (or stops being) a holder of each map its record
-// names. A handle that fails the key check is not touched.
-void HoldMaps(const _MATERIAL_STRUCT& m) {
+} // namespace
+
+void MaterialStruct_HoldMaps(const _MATERIAL_STRUCT& m) {
     for (HZK_BITMAP__* map : {m.DiffuseMap, m.SpecularMap, m.NormalMap})
         if (map != nullptr) ZK_Bitmap_AddHolder(map);
 }
-void DropMaps(const _MATERIAL_STRUCT& m) {
+
+void MaterialStruct_DropMaps(const _MATERIAL_STRUCT& m) {
     for (HZK_BITMAP__* map : {m.DiffuseMap, m.SpecularMap, m.NormalMap})
         if (map != nullptr) ZK_Bitmap_Release(map);
 }
-
-} // namespace
 
 TMaterial::TMaterial() : matStruct_(DefaultMaterialStruct()) {
     __UpdateSpecs_01();
@@ -90,13 +89,13 @@ TMaterial::TMaterial() : matStruct_(DefaultMaterialStruct()) {
 TMaterial::TMaterial(const TMaterial& other)
     : _I_MATERIAL(other), matStruct_(other.matStruct_), specularTable_(other.specularTable_),
       reflectionTable_(other.reflectionTable_) {
-    HoldMaps(matStruct_);
+    MaterialStruct_HoldMaps(matStruct_);
 }
 
 TMaterial& TMaterial::operator=(const TMaterial& other) {
     // Hold first: other may name the same maps.
-    HoldMaps(other.matStruct_);
-    DropMaps(matStruct_);
+    MaterialStruct_HoldMaps(other.matStruct_);
+    MaterialStruct_DropMaps(matStruct_);
     matStruct_ = other.matStruct_;
     specularTable_ = other.specularTable_;
     reflectionTable_ = other.reflectionTable_;
@@ -104,7 +103,7 @@ TMaterial& TMaterial::operator=(const TMaterial& other) {
 }
 
 TMaterial::~TMaterial() {
-    DropMaps(matStruct_);
+    MaterialStruct_DropMaps(matStruct_);
 }
 
 _MATERIAL_STRUCT TMaterial::DefaultMaterialStruct() {
@@ -138,8 +137,8 @@ _MATERIAL_STRUCT* TMaterial::GetMaterialStruct(_MATERIAL_STRUCT* out) const {
 
 void TMaterial::SetMaterialStruct(const _MATERIAL_STRUCT* in) {
     // Hold first: the new record may name the maps of the old one.
-    HoldMaps(*in);
-    DropMaps(matStruct_);
+    MaterialStruct_HoldMaps(*in);
+    MaterialStruct_DropMaps(matStruct_);
     matStruct_ = *in;
     __UpdateSpecs_01();
     __UpdateReflect_01();

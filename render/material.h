@@ -19,6 +19,14 @@
 #include "render/material_records.h"
 #include "render/render_interfaces.h"
 
+// Adds one holder to (Hold) or drops one from (Drop) each map the record
+// names, diffuse, specular and normal in turn (foundation/zk_bitmap.h); null
+// maps and handles that fail the key check are not touched. Whoever replaces
+// a record holds the new maps before dropping the old: both may name the same
+// map.
+void MaterialStruct_HoldMaps(const _MATERIAL_STRUCT& m);
+void MaterialStruct_DropMaps(const _MATERIAL_STRUCT& m);
+
 // The system's material. Copyable. It is one holder of each bitmap its
 // record names (foundation/zk_bitmap.h): setting a record adds the material
 // as a holder of the new maps and drops it from the old ones, and a copy

@@ -1,36 +1,17 @@
 #include "render/material_working_copy.h"
 
-namespace {
-
-void Hold(HZK_BITMAP__* map) {
-    if (map != nullptr) ZK_Bitmap_AddHolder(map);
-}
-void Drop(HZK_BITMAP__* map) {
-    if (map != nullptr) ZK_Bitmap_Release(map);
-}
-
-} // namespace
-
 TMaterialWorkingCopy::TMaterialWorkingCopy(const _MATERIAL_STRUCT& defaults) : record_(defaults) {
-    Hold(record_.DiffuseMap);
-    Hold(record_.SpecularMap);
-    Hold(record_.NormalMap);
+    MaterialStruct_HoldMaps(record_);
 }
 
 TMaterialWorkingCopy::~TMaterialWorkingCopy() {
-    Drop(record_.DiffuseMap);
-    Drop(record_.SpecularMap);
-    Drop(record_.NormalMap);
+    MaterialStruct_DropMaps(record_);
 }
 
 void TMaterialWorkingCopy::Reset(const _MATERIAL_STRUCT& record) {
     // Hold first: the new record may name the maps of the old one.
-    Hold(record.DiffuseMap);
-    Hold(record.SpecularMap);
-    Hold(record.NormalMap);
-    Drop(record_.DiffuseMap);
-    Drop(record_.SpecularMap);
-    Drop(record_.NormalMap);
+    MaterialStruct_HoldMaps(record);
+    MaterialStruct_DropMaps(record_);
     record_ = record;
 }
 
@@ -66,7 +47,7 @@ void TMaterialWorkingCopy::SetMap(TMaterialMap slot, HZK_BITMAP__* bitmap) {
     HZK_BITMAP__*& map = Slot(slot);
     HZK_BITMAP__* const old = map;
     map = bitmap;
-    Drop(old);
+    if (old != nullptr) ZK_Bitmap_Release(old);
 }
 
 void TMaterialWorkingCopy::WriteTo(TMaterial& material) const {

@@ -1,13 +1,14 @@
 // The render scene: the read-only snapshot of a document that one render
 // works on.
 //
-// The document (the scene, through _I_SCENE3D of render/render_interfaces.h)
-// fills a _RENDER_SCENE at the start of a render and frees it at the end. In
-// between, the renderer, the collision space and the ray shading only read it
-// (the lights' pattern counters excepted, see render/zk_light.h). Meshes,
-// lights, camera and environment image belong to the record; the materials
-// are borrowed from the document and must stay unchanged until the record
-// is released.
+// The render's snapshot of the scene (TRenderSnapshot, render/render_snapshot.h,
+// through _I_SCENE3D of render/render_interfaces.h) fills a _RENDER_SCENE at
+// the start of a render and frees it at the end. In between, the renderer,
+// the collision space and the ray shading only read it (the lights' pattern
+// counters excepted, see render/zk_light.h). Meshes, lights, camera and
+// environment image belong to the record; the materials are borrowed from
+// the snapshot's own copies (TMaterialCopies), so the document may edit or
+// release its materials while the render runs.
 #ifndef TORVANE_RENDER_RENDER_SCENE_H
 #define TORVANE_RENDER_RENDER_SCENE_H
 

@@ -32,8 +32,6 @@ constexpr double kBounceWeightGuard = static_cast<double>(1e-16f);
 // Every 8th sky sample may trace a bounce ray; below the top level only
 // those samples look at the blocker's colour.
 constexpr uint32_t kBounceSampleStep = 8;
-// Level limit of shadow queries: deeper than any tree the renderer builds.
-constexpr uint32_t kShadowLevelLimit = 15;
 // The guard added to a length before dividing by it.
 constexpr double kLengthGuard = 1e-150;
 
@@ -95,7 +93,7 @@ private:
         double Distance;
     };
 
-    THit Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude, uint32_t levelLimit) const;
+    THit Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude) const;
     // The material input of a hit with its normal and texture coordinates
     // interpolated, light sums cleared.
     // frames receives the face matrix and its inverse that in points at.
@@ -115,7 +113,8 @@ private:
         _ZK_VEC3D_F64 Mirror;
     };
     // One light sample seen from the hit: its direction and cosine, its
-    // distance (of a position sample), the shadow ray and what it hit.
+    // distance (of a position sample; 0 for a direction), the shadow ray and
+    // what it hit.
     struct TLightSample {
         _ZK_VEC3D_F64 Dir;
         double Cos;
@@ -130,11 +129,10 @@ private:
         double Specular = 0.0;
     };
 
-    // Gathers one light at a hit into the light sums of in: picks the
+    // Gathers one light at a hit into the light sums of frame.In: picks the
     // pattern, runs the sky or area part over its samples, then scales and
     // adds the sums.
-    void GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light, _ZK_FACE_INDEX face,
-                     const _I_MATERIAL* material, uint32_t depth);
+    void GatherLight(const THitFrame& frame, TShadeLight& light, uint32_t depth);
     // The visibility step of every sample: direction, cosine and shadow
     // query. False when the sample lies below the surface (nothing traced).
     bool TraceSample(const THitFrame& frame, const TShadeLight& light, const double* points,
@@ -172,14 +170,10 @@ private:
     std::vector<TShadeLight>& lights_;
 };
 
-TRayShader::THit TRayShader::Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude,
-                                   uint32_t levelLimit) const {
+TRayShader::THit TRayShader::Query(const _ZK_RAY3D_F64& ray, _ZK_FACE_INDEX exclude) const {
     THit hit;
     hit.Point = {0.0, 0.0, 0.0};
     hit.Distance = -1.0;
-    // The octree's level stop never happens on the renderer's 15-pass tree;
-    // the bounding-volume hierarchy has none.
-    (void)levelLimit;
     hit.Face = ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(space_, &hit.Point, &hit.Distance, &ray,
                                                           exclude, 0);
     return hit;
@@ -207,7 +201,7 @@ void TRayShader::FillInput(_MATERIAL_RENDER_INPUT_F64* in, _ZK_MAT4X4_F64 frames
 }
 
 void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32_t depth) {
-    const THit hit = Query(ray, ZK_FACE_INDEX_NONE, 0);
+    const THit hit = Query(ray, ZK_FACE_INDEX_NONE);
     if (hit.Face < 0) {
         const _ZK_VEC4D_F32& e = settings_.EnvironmentColor;
         result->Color = {static_cast<double>(e.x * e.w), static_cast<double>(e.y * e.w),
@@ -235,7 +229,14 @@ void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32
     if (facing > 0.0) hx3d::HX3DVec3Scale_f64(&in.Normal, &in.Normal, -1.0);
     hx3d::HX3DVec3MoveDir_f64(&in.Position, &hit.Point, &in.Normal, kSurfaceOffset);
 
-    for (TShadeLight& light : lights_) GatherLight(&in, light, hit.Face, material, depth);
+    // The mirrored view direction depends on the hit alone, not on the light.
+    THitFrame frame;
+    frame.In = &in;
+    frame.Face = hit.Face;
+    frame.Material = material;
+    __hx3d_Vec3Reflect_f64(&frame.Mirror, &in.Ray.Dir, &in.Normal);
+    hx3d::HX3DVec3Normalize_f64(&frame.Mirror, &frame.Mirror);
+    for (TShadeLight& light : lights_) GatherLight(frame, light, depth);
 
     if (pre.ReflectionRequest != 0 && material != nullptr && depth < settings_.ReflectionLevel) {
         GatherReflection(&in, material, depth);
@@ -251,16 +252,10 @@ void TRayShader::Shade(_RAY_RESULT_F64* result, const _ZK_RAY3D_F64& ray, uint32
     result->Distance = in.Distance;
 }
 
-void TRayShader::GatherLight(_MATERIAL_RENDER_INPUT_F64* in, TShadeLight& light,
-                             _ZK_FACE_INDEX face, const _I_MATERIAL* material, uint32_t depth) {
+void TRayShader::GatherLight(const THitFrame& frame, TShadeLight& light, uint32_t depth) {
+    _MATERIAL_RENDER_INPUT_F64* in = frame.In;
     const uint32_t p = ____ZK_UpdateRandCounter(&light.Picker, light.NumPatterns);
     TLightSums sums;
-    THitFrame frame;
-    frame.In = in;
-    frame.Face = face;
-    frame.Material = material;
-    __hx3d_Vec3Reflect_f64(&frame.Mirror, &in->Ray.Dir, &in->Normal);
-    hx3d::HX3DVec3Normalize_f64(&frame.Mirror, &frame.Mirror);
     const double* points = ZK_Light_GetPatternPoints(light.Handle, p);
     if (light.Type == ZK_LIGHT_TYPE_DIRECTIONS) {
         GatherSky(frame, light, points, depth, &sums);
@@ -301,18 +296,19 @@ bool TRayShader::TraceSample(const THitFrame& frame, const TShadeLight& light, c
                              uint32_t s, TLightSample* out) const {
     const _ZK_VEC3D_F64& X = frame.In->Position;
     const _ZK_VEC3D_F64 v = LightPoint(points, s);
-    _ZK_VEC3D_F64 toLight;
-    hx3d::HX3DVec3Subtract_f64(&toLight, &v, &X);
-    out->Dist = hx3d::HX3DVec3Length_f64(&toLight);
     if (light.Type == ZK_LIGHT_TYPE_DIRECTIONS) {
+        out->Dist = 0.0; // only an area sample's distance is read
         hx3d::HX3DVec3Normalize_f64(&out->Dir, &v);
     } else {
+        _ZK_VEC3D_F64 toLight;
+        hx3d::HX3DVec3Subtract_f64(&toLight, &v, &X);
+        out->Dist = hx3d::HX3DVec3Length_f64(&toLight);
         hx3d::HX3DVec3Scale_f64(&out->Dir, &toLight, 1.0 / (out->Dist + kLengthGuard));
     }
     out->Cos = hx3d::HX3DVec3Dot_f64(&out->Dir, &frame.In->Normal);
     if (out->Cos <= 0.0) return false;
     out->Ray = {X, out->Dir};
-    out->Blocker = Query(out->Ray, frame.Face, kShadowLevelLimit);
+    out->Blocker = Query(out->Ray, frame.Face);
     return true;
 }
 

@@ -65,8 +65,8 @@ TMaterialCopies::~TMaterialCopies() = default;
 
 const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
     if (material == nullptr) return nullptr;
-    auto found = copied_.find(material);
-    if (found != copied_.end()) return found->second;
+    auto found = copies_.find(material);
+    if (found != copies_.end()) return found->second.get();
     // Every material of the system is a TMaterial; another kind could not be
     // copied and stays borrowed.
     const TMaterial* source = dynamic_cast<const TMaterial*>(material);
@@ -75,10 +75,7 @@ const _I_MATERIAL* TMaterialCopies::Copy(const _I_MATERIAL* material) {
     // stay alive for the render however the source changes, and no pixels
     // are copied.
     auto copy = std::make_unique<TMaterial>(*source);
-    materials_.reserve(materials_.size() + 1);
-    copied_.emplace(material, copy.get());
-    materials_.push_back(std::move(copy));
-    return materials_.back().get();
+    return copies_.emplace(material, std::move(copy)).first->second.get();
 }
 
 void ReleaseRenderSceneRecord(_RENDER_SCENE* rs, const std::vector<bool>* isShared) {

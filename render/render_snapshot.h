@@ -78,8 +78,7 @@ public:
     const _I_MATERIAL* Copy(const _I_MATERIAL* material);
 
 private:
-    std::map<const _I_MATERIAL*, const _I_MATERIAL*> copied_;
-    std::vector<std::unique_ptr<TMaterial>> materials_;
+    std::map<const _I_MATERIAL*, std::unique_ptr<TMaterial>> copies_; // by source
 };
 
 // Frees what a render scene record owns and empties it: every mesh for

@@ -86,10 +86,10 @@ TRenderer_01::TRenderer_01(const _RENDER_SETTINGS_PARAM* settings,
     else
         RenderSettings_SetDefault(&settings_);
     RenderSettings_Clamp(&settings_);
+    cells_ = torvane::render::CellRowsFor(rows_, settings_.Height, settings_.FilterRadius);
 
-    target_ = new (std::nothrow) TRenderTarget(
-        settings_.Width, settings_.Height, settings_.SuperSampling,
-        torvane::render::CellRowsFor(rows_, settings_.Height, settings_.FilterRadius));
+    target_ = new (std::nothrow)
+        TRenderTarget(settings_.Width, settings_.Height, settings_.SuperSampling, cells_);
     const int32_t mapStatus =
         ZK_MSampler_FnMap_Create(&filterMap_, settings_.FilterType, settings_.FilterMapSize);
     if (mapStatus != ZK_MSAMPLER_OK) filterMap_ = nullptr;
@@ -199,8 +199,8 @@ void TRenderer_01::SkipBlocks(_I_RENDER_MANAGER* manager) {
     // Every block counts as handled (skipped), none as shaded.
     uint32_t gridWidth = 0, gridHeight = 0;
     ZK_MSampler_GetSamplersSize(target_->GetRenderBuffer(), &gridWidth, &gridHeight);
-    const uint32_t count = ((gridWidth + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE) *
-                           ((gridHeight + RENDER_BLOCK_SIZE - 1) / RENDER_BLOCK_SIZE);
+    const uint32_t count = TBlockManager::CountBlocks(RENDER_BLOCK_SIZE, gridWidth, gridHeight,
+                                                      cells_.Top, cells_.Bottom);
     if (counters_ != nullptr) {
         counters_->BlockCount.store(count);
         counters_->BlocksDone.store(count);

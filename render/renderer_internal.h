@@ -130,6 +130,8 @@ private:
     std::atomic<bool> blockFailed_{false};
     bool complete_ = false;
     torvane::render::TRenderRows rows_;
+    // The sample-grid rows the render shades: rows_ with the filter's reach.
+    torvane::render::TRenderRows cells_;
 };
 
 // The blocks of the sample grid, handed out one by one to the workers.
@@ -143,6 +145,11 @@ public:
     // Throws std::bad_alloc.
     TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
                   uint32_t firstRow = 0, uint32_t lastRow = UINT32_MAX);
+
+    // How many blocks the constructor cuts with these arguments. Allocates
+    // nothing.
+    static uint32_t CountBlocks(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                                uint32_t firstRow = 0, uint32_t lastRow = UINT32_MAX);
 
     uint32_t GetBlockSize() const { return blockSize_; }
     uint32_t GetBlockCount() const { return static_cast<uint32_t>(blocks_.size()); }

@@ -121,6 +121,32 @@ TEST(BlockManager, ClipsTheSameBlocksToARunOfGridRows) {
     EXPECT_EQ(TBlockManager(64, 200, 300, 400, 500).GetBlockCount(), 0u);
 }
 
+TEST(BlockManager, CountsTheBlocksItWouldCutWithoutCuttingThem) {
+    // Block size, grid and rows; row runs on and off block edges.
+    const struct {
+        uint32_t size, w, h, first, last;
+    } cases[] = {
+        {64, 1032, 520, 0, UINT32_MAX},
+        {64, 200, 300, 60, 130},
+        {64, 200, 300, 64, 128},
+        {64, 200, 300, 63, 65},
+        {64, 200, 300, 256, 5000},
+        {64, 200, 300, 100, 100},
+        {64, 200, 300, 400, 500},
+        {64, 200, 300, 130, 60},
+        {64, 0, 300, 0, 300},
+        {64, 200, 0, 0, 300},
+        {1, 5, 7, 2, 6},
+        {0, 3, 4, 1, 3},
+        {7, 9, 9, 8, 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TBlockManager::CountBlocks(c.size, c.w, c.h, c.first, c.last),
+                  TBlockManager(c.size, c.w, c.h, c.first, c.last).GetBlockCount())
+            << c.size << ": " << c.w << " x " << c.h << ", rows " << c.first << " ... " << c.last;
+    EXPECT_EQ(TBlockManager::CountBlocks(64, 1032, 520), 153u);
+}
+
 TEST(BlockManager, HandsOutEachBlockOnceAndCountsEachOnce) {
     TBlockManager blocks(64, 200, 70); // 4 x 2 blocks
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(blocks.TakeNextBlock(), i);

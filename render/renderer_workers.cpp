@@ -16,14 +16,10 @@
 #include "render/renderer_internal.h"
 #include "texts/ui_texts.h"
 
-using torvane::render::CellRowsFor;
-using torvane::render::TRenderRows;
-
 namespace {
 
-// The poll loop's wake-up: the workers signal it when the last block is done
-// or the last worker leaves, so a finished render does not sit out the rest
-// of a 500 ms poll interval.
+// The poll loop's wake-up: the last worker to leave signals it, so a
+// finished render does not sit out the rest of a 500 ms poll interval.
 struct TShadeEnd {
     std::mutex Mutex;
     std::condition_variable Signal;
@@ -59,6 +55,19 @@ void WorkerMain(void* argument) {
 
 } // namespace
 
+uint32_t TBlockManager::CountBlocks(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
+                                    uint32_t firstRow, uint32_t lastRow) {
+    if (blockSize == 0) blockSize = 1;
+    const uint32_t columns = gridWidth / blockSize + (gridWidth % blockSize != 0 ? 1 : 0);
+    const uint32_t top = std::min(firstRow, gridHeight);
+    const uint32_t bottom = std::clamp(lastRow, top, gridHeight);
+    if (top >= bottom) return 0;
+    // The block rows that meet [top, bottom): from the one holding top to the
+    // one holding bottom - 1.
+    const uint32_t rows = (bottom - 1) / blockSize - top / blockSize + 1;
+    return columns * rows;
+}
+
 TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gridHeight,
                              uint32_t firstRow, uint32_t lastRow)
     : blockSize_(blockSize == 0 ? 1 : blockSize), gridWidth_(gridWidth), gridHeight_(gridHeight) {
@@ -66,7 +75,8 @@ TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gr
     const uint32_t rows = gridHeight_ / blockSize_ + (gridHeight_ % blockSize_ != 0 ? 1 : 0);
     const uint32_t top = std::min(firstRow, gridHeight_);
     const uint32_t bottom = std::clamp(lastRow, top, gridHeight_);
-    blocks_.reserve(static_cast<size_t>(columns) * rows);
+    const uint32_t count = CountBlocks(blockSize_, gridWidth_, gridHeight_, firstRow, lastRow);
+    blocks_.reserve(count);
     for (uint32_t i = 0; i < rows; ++i) {
         const uint32_t blockTop = std::max(i * blockSize_, top);
         const uint32_t blockBottom = std::min(std::min((i + 1) * blockSize_, gridHeight_), bottom);
@@ -83,6 +93,7 @@ TBlockManager::TBlockManager(uint32_t blockSize, uint32_t gridWidth, uint32_t gr
     }
     // The blocks tile the grid's rows exactly: the last one ends at the
     // corner of the last row.
+    TORVANE_DCHECK(blocks_.size() == count);
     TORVANE_DCHECK(blocks_.empty() || (static_cast<uint32_t>(blocks_.back().Right) == gridWidth_ &&
                                        static_cast<uint32_t>(blocks_.back().Bottom) == bottom));
     doneFlags_.reset(new std::atomic<uint32_t>[blocks_.size()]);
@@ -160,9 +171,8 @@ int32_t TRenderer_01::ShadeBlocks(_RENDER_CONTEXT* context, _I_RENDER_MANAGER* m
     std::vector<std::unique_ptr<TRenderThread>> threads;
     const uint32_t wanted = std::max(TPlatform::Get().System_GetProcessorCount(), 1u);
     try {
-        const TRenderRows cells = CellRowsFor(rows_, settings_.Height, settings_.FilterRadius);
         blocks = std::make_unique<TBlockManager>(RENDER_BLOCK_SIZE, gridWidth, gridHeight,
-                                                 cells.Top, cells.Bottom);
+                                                 cells_.Top, cells_.Bottom);
         share = std::make_unique<TWorkerShare>();
         threads.reserve(wanted);
     } catch (const std::bad_alloc&) {

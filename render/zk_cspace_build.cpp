@@ -33,11 +33,6 @@ uint64_t NodeLimit(uint64_t faces) {
 
 // ---- Face matrices ----
 
-bool FaceInRange(const _ZK_LFACE& f, uint32_t numVerts) {
-    auto ok = [numVerts](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < numVerts; };
-    return ok(f.i0) && ok(f.i1) && ok(f.i2);
-}
-
 template <typename T>
 void FillFaceMatrices(Entry<T>& e, uint32_t begin, uint32_t end) {
     for (uint32_t f = begin; f < end; ++f) {
@@ -52,14 +47,8 @@ void FillFaceMatrices(Entry<T>& e, uint32_t begin, uint32_t end) {
             continue;
         }
         const _ZK_LFACE& tri = e.Faces[f];
-        FaceMatrix<T>(&M, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]);
-        const T det = hx3d::HX3DMatrix4x4Determinant(&M);
-        if (det != T(0)) { // a NaN determinant counts as not zero
-            hx3d::HX3DMatrix4x4Inverse_ByInvDet(&inv, &M, T(1) / det);
+        if (FaceFrame<T>(&M, &inv, e.Positions[tri.i0], e.Positions[tri.i1], e.Positions[tri.i2]))
             e.FaceValid[f] = 1;
-        } else {
-            hx3d::HX3DMatrix4x4Identity(&inv);
-        }
     }
 }
 

@@ -514,15 +514,13 @@ bool Finite(const _ZK_VEC3D_F32& p) {
 bool UsableFace(const BvhMesh& m, uint32_t f) {
     if (m.Positions == nullptr || m.Faces == nullptr) return false;
     const _ZK_LFACE& t = m.Faces[f];
-    auto in = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < m.NumVerts; };
-    if (!in(t.i0) || !in(t.i1) || !in(t.i2)) return false;
+    if (!FaceInRange(t, m.NumVerts)) return false;
     const _ZK_VEC3D_F32 &a = m.Positions[t.i0], &b = m.Positions[t.i1], &c = m.Positions[t.i2];
     if (!Finite(a) || !Finite(b) || !Finite(c)) return false;
     // A zero determinant leaves the face out of the octree; an infinite or
     // NaN one gives an inverse whose hits are never accepted.
     _ZK_MAT4X4_F64 M;
-    FaceMatrix<double>(&M, a, b, c);
-    const double det = hx3d::HX3DMatrix4x4Determinant(&M);
+    const double det = FaceDeterminant<double>(&M, a, b, c);
     return det != 0 && std::isfinite(det);
 }
 
@@ -532,16 +530,6 @@ struct FaceChunk {
 };
 
 // ---- The record ----
-
-// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
-// allocation to free. Null when memory runs out.
-template <typename E>
-E* AlignedArray(uint64_t n, void** block) {
-    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
-    if (*block == nullptr) return nullptr;
-    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
-}
 
 // The same for the arrays the queries walk: large ones start on a 2 MB
 // boundary and ask for huge pages where the system offers them, since the
@@ -871,11 +859,7 @@ int32_t Build(Owned* o, const _ZK_MESH_RAW_F32* items, uint32_t count, uint32_t 
             const uint32_t lane = BvhLeafLane(word);
             for (uint32_t j = 0; j < l.Count(); ++j) {
                 const uint32_t g = refs.idx[l.begin + j];
-                // The mesh whose numbers hold g: the last with Base <= g.
-                const BvhMesh* m =
-                    std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
-                                     [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
-                    1;
+                const BvhMesh* m = BvhMeshOfNumber(R, g);
                 const _ZK_LFACE& t = m->Faces[g - m->Base];
                 const int32_t v[3] = {t.i0, t.i1, t.i2};
                 float lmax = 0, cmax = 0;
@@ -961,16 +945,10 @@ int32_t ZK_CSpaceBVH_GetFaceFrame_f64(const HZK_CSPACE_BVH__* bvh, _ZK_FACE_INDE
     if (f >= e.NumFaces || e.Positions == nullptr || e.Faces == nullptr)
         return ZK_CSPACE_BVH_E_FACE;
     const _ZK_LFACE& t = e.Faces[f];
-    auto in = [&](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < e.NumVerts; };
-    if (!in(t.i0) || !in(t.i1) || !in(t.i2)) return ZK_CSPACE_BVH_E_FACE;
-    // The build's rule for the stored matrices (zk_cspace_build.cpp).
+    if (!FaceInRange(t, e.NumVerts)) return ZK_CSPACE_BVH_E_FACE;
+    // The octree stores its face matrices by the same rule.
     _ZK_MAT4X4_F64 M, inv;
-    FaceMatrix<double>(&M, e.Positions[t.i0], e.Positions[t.i1], e.Positions[t.i2]);
-    const double det = hx3d::HX3DMatrix4x4Determinant(&M);
-    if (det != 0.0) // a NaN determinant counts as not zero
-        hx3d::HX3DMatrix4x4Inverse_ByInvDet(&inv, &M, 1.0 / det);
-    else
-        hx3d::HX3DMatrix4x4Identity(&inv);
+    FaceFrame<double>(&M, &inv, e.Positions[t.i0], e.Positions[t.i1], e.Positions[t.i2]);
     if (outFrame != nullptr) *outFrame = M;
     if (outFrameInv != nullptr) *outFrameInv = inv;
     return ZK_CSPACE_OK;

@@ -5,6 +5,7 @@
 #ifndef TORVANE_RENDER_ZK_CSPACE_BVH_INTERNAL_H
 #define TORVANE_RENDER_ZK_CSPACE_BVH_INTERNAL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -100,6 +101,14 @@ struct BvhRecord {
 };
 
 inline constexpr uint32_t kBvhKey = (0x00C5u << 16) | offsetof(BvhRecord, Key);
+
+// The mesh whose face numbers hold g: the last with Base <= g. g lies below
+// the record's triangle count.
+inline const BvhMesh* BvhMeshOfNumber(const BvhRecord& R, uint32_t g) {
+    return std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
+                            [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
+           1;
+}
 
 // The exact triangle test of the queries.
 // RayTriangleByVertices<double> (zk_cspace_geom_internal.h) with its matrix

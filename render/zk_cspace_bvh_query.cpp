@@ -109,8 +109,7 @@ struct Best {
     double dist;
     uint32_t face; // kBvhNoFace for none yet
     double pos[3];
-    float tBox;  // boxes entered beyond this are skipped
-    float tLeaf; // triangles met beyond this are ruled out
+    float tBox; // boxes entered and triangles met beyond this are skipped
 };
 
 // The cuts for a new best hit. Before the first there are none: hits at
@@ -119,7 +118,6 @@ void SetCuts(const FastRay& fr, Best* b) {
     const float lenInv = static_cast<float>(1.0 / std::sqrt(fr.len2)) * (1.0f + kUlp * 4);
     const float far = static_cast<float>(b->dist);
     b->tBox = (far + fr.slack) * lenInv * (1.0f + kFarRelative);
-    b->tLeaf = b->tBox;
 }
 
 struct Query {
@@ -175,7 +173,7 @@ struct Query {
         const F4 adet = Abs4(det);
         const F4 u = F4(I4(un) ^ sign), v = F4(I4(vn) ^ sign), t = F4(I4(tn) ^ sign);
         const I4 inside = (u >= -E) & (v >= -E) & (u + v <= adet + (E + E + Ed)) & (t >= -Et) &
-                          (t - Et <= Splat4(best.tLeaf) * (adet + Ed));
+                          (t - Et <= Splat4(best.tBox) * (adet + Ed));
         const I4 unsure = adet <= Ed;
         const I4 forced = I4{int32_t(blk.face[0]), int32_t(blk.face[1]), int32_t(blk.face[2]),
                              int32_t(blk.face[3])} < I4{0, 0, 0, 0};
@@ -325,9 +323,7 @@ RayKind PrepareFastRay(const BvhRecord& R, const _ZK_RAY3D_F64& r, FastRay* fr) 
 
 // The mesh and face of a face number.
 _ZK_FACE_INDEX FaceIndexOf(const BvhRecord& R, uint32_t g) {
-    const BvhMesh* m = std::upper_bound(R.meshes, R.meshes + R.numMeshes, g,
-                                        [](uint32_t x, const BvhMesh& e) { return x < e.Base; }) -
-                       1;
+    const BvhMesh* m = BvhMeshOfNumber(R, g);
     return ZK_FaceIndex_MF(static_cast<int32_t>(m - R.meshes), static_cast<int32_t>(g - m->Base));
 }
 
@@ -366,7 +362,7 @@ _ZK_FACE_INDEX ZK_CSpaceBVH_GetDepthByRay3D_FaceIndex_f64(const HZK_CSPACE_BVH__
     q.best.face = kBvhNoFace;
     switch (PrepareFastRay(*R, q.ray, &q.fr)) {
     case RayKind::kFast:
-        q.best.tBox = q.best.tLeaf = kInfinity;
+        q.best.tBox = kInfinity;
         q.Traverse();
         break;
     case RayKind::kScan:

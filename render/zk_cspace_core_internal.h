@@ -284,6 +284,16 @@ inline uint32_t FaceOf(_ZK_FACE_INDEX f) {
     return static_cast<uint32_t>(static_cast<uint64_t>(f) >> 32);
 }
 
+// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
+// allocation to free. Null when memory runs out.
+template <typename E>
+inline E* AlignedArray(uint64_t n, void** block) {
+    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
+    if (*block == nullptr) return nullptr;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
+    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
+}
+
 } // namespace torvane::render
 
 #endif

@@ -157,16 +157,6 @@ bool MarginsValid(const Space<T>* s, uint32_t maxLevel) {
     return smallest * kMargin<T> >= kMinMargin<T>;
 }
 
-// n elements of E from ZK_MAlloc, aligned as E asks; *block receives the
-// allocation to free. Null when memory runs out.
-template <typename E>
-E* AlignedArray(uint64_t n, void** block) {
-    *block = ZK_MAlloc(sizeof(E) * n + alignof(E));
-    if (*block == nullptr) return nullptr;
-    const uintptr_t p = reinterpret_cast<uintptr_t>(*block);
-    return reinterpret_cast<E*>((p + alignof(E) - 1) & ~uintptr_t{alignof(E) - 1});
-}
-
 } // namespace
 
 template <typename T>

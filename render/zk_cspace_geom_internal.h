@@ -91,6 +91,36 @@ inline M4<T>* FaceMatrix(M4<T>* out, const _ZK_VEC3D_F32& P0, const _ZK_VEC3D_F3
     return out;
 }
 
+// Whether the face's three indices name positions of a mesh with numVerts.
+inline bool FaceInRange(const _ZK_LFACE& f, uint32_t numVerts) {
+    auto ok = [numVerts](int32_t i) { return i >= 0 && static_cast<uint32_t>(i) < numVerts; };
+    return ok(f.i0) && ok(f.i1) && ok(f.i2);
+}
+
+// The face matrix of the triangle (P0, P1, P2) into *M; returns its
+// determinant.
+template <typename T>
+inline T FaceDeterminant(M4<T>* M, const _ZK_VEC3D_F32& P0, const _ZK_VEC3D_F32& P1,
+                         const _ZK_VEC3D_F32& P2) {
+    FaceMatrix<T>(M, P0, P1, P2);
+    return hx3d::HX3DMatrix4x4Determinant(M);
+}
+
+// The face matrix of the triangle (P0, P1, P2) into *M and its inverse into
+// *inv; the inverse is the identity where the determinant is zero. Returns
+// whether the matrix was inverted (a NaN determinant counts as not zero).
+template <typename T>
+inline bool FaceFrame(M4<T>* M, M4<T>* inv, const _ZK_VEC3D_F32& P0, const _ZK_VEC3D_F32& P1,
+                      const _ZK_VEC3D_F32& P2) {
+    const T det = FaceDeterminant<T>(M, P0, P1, P2);
+    if (det != T(0)) {
+        hx3d::HX3DMatrix4x4Inverse_ByInvDet(inv, M, T(1) / det);
+        return true;
+    }
+    hx3d::HX3DMatrix4x4Identity(inv);
+    return false;
+}
+
 // The ray against the triangle (P0, P1, P2): its face matrix inverted with the
 // general 4×4 inverse, then the shared test.
 template <typename T>

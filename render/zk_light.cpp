@@ -54,9 +54,8 @@ int32_t ZK_Light__CreateCoustomLightRes(ZK_LIGHT_RECORD** out, uint32_t numPatte
     *out = nullptr;
     if (numPatterns == 0) numPatterns = 1;
     if (numPoints == 0) numPoints = 1;
-    // Sizes in 64 bits: the product of two 32-bit counts never wraps here.
+    if (!ZK_Light__PointBytesFit(numPatterns, numPoints)) return ZK_LIGHT_E_TOO_LARGE;
     const uint64_t pointBytes = uint64_t{numPatterns} * numPoints * ZK_LIGHT_POINT_STRIDE;
-    if (pointBytes > ZK_LIGHT_MAX_POINT_BYTES) return ZK_LIGHT_E_TOO_LARGE;
     const uint64_t tableBytes = uint64_t{numPatterns} * sizeof(double*);
 
     auto* r = static_cast<ZK_LIGHT_RECORD*>(ZK_MAlloc(sizeof(ZK_LIGHT_RECORD)));

@@ -139,6 +139,13 @@ private:
 
 } // namespace zk_light
 
+// Whether numPatterns x numPoints points (counts of 1 or more, each below
+// 2^32) stay within ZK_LIGHT_MAX_POINT_BYTES. The point count fits 64 bits;
+// its byte count need not, so the count is compared with the budget's.
+inline bool ZK_Light__PointBytesFit(uint64_t numPatterns, uint64_t numPoints) {
+    return numPatterns * numPoints <= ZK_LIGHT_MAX_POINT_BYTES / ZK_LIGHT_POINT_STRIDE;
+}
+
 // Allocates a record with the defaults of ZK_Light__SetDefault and
 // numPatterns x numPoints zeroed points (0 counts as 1) in one block. *out is
 // the new record. 0; -5 beyond ZK_LIGHT_MAX_POINT_BYTES; -4 allocation failed

@@ -112,13 +112,10 @@ int32_t ZK_Light_CreateSkyLight(HZK_LIGHT* out, uint32_t numPatterns, uint32_t n
 
 int32_t ZK_Light_CheckAreaPlanarLightSize(uint32_t numPatterns, uint32_t nx, uint32_t ny) {
     const uint64_t patterns = numPatterns == 0 ? 1 : numPatterns;
-    // nx * ny in 64 bits: a count beyond 32 bits is over any budget, and
-    // below it the product with the pattern count cannot wrap either.
+    // nx * ny in 64 bits: a count beyond 32 bits is over any budget.
     const uint64_t perPattern = uint64_t{nx == 0 ? 1 : nx} * (ny == 0 ? 1 : ny);
     if (perPattern > UINT32_MAX) return ZK_LIGHT_E_TOO_LARGE;
-    if (patterns * perPattern * ZK_LIGHT_POINT_STRIDE > ZK_LIGHT_MAX_POINT_BYTES)
-        return ZK_LIGHT_E_TOO_LARGE;
-    return ZK_LIGHT_OK;
+    return ZK_Light__PointBytesFit(patterns, perPattern) ? ZK_LIGHT_OK : ZK_LIGHT_E_TOO_LARGE;
 }
 
 int32_t ZK_Light_CreateAreaPlanarLight(HZK_LIGHT* out, uint32_t numPatterns, double width,
@@ -127,14 +124,12 @@ int32_t ZK_Light_CreateAreaPlanarLight(HZK_LIGHT* out, uint32_t numPatterns, dou
     if (!out) return ZK_LIGHT_E_HANDLE;
     *out = nullptr;
     if (!transform) return ZK_LIGHT_E_HANDLE;
+    int32_t rc = ZK_Light_CheckAreaPlanarLightSize(numPatterns, nx, ny);
+    if (rc != ZK_LIGHT_OK) return rc;
     if (nx == 0) nx = 1;
     if (ny == 0) ny = 1;
-    // nx * ny in 64 bits: a count beyond 32 bits is over any budget.
-    const uint64_t perPattern = uint64_t{nx} * ny;
-    if (perPattern > UINT32_MAX) return ZK_LIGHT_E_TOO_LARGE;
     ZK_LIGHT_RECORD* r = nullptr;
-    const int32_t rc =
-        NewLight(&r, ZK_LIGHT_TYPE_POSITIONS, numPatterns, static_cast<uint32_t>(perPattern));
+    rc = NewLight(&r, ZK_LIGHT_TYPE_POSITIONS, numPatterns, nx * ny);
     if (rc != ZK_LIGHT_OK) return rc;
 
     // One point per cell of the nx x ny grid, row by row: the cell centre

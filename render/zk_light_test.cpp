@@ -600,6 +600,8 @@ TEST(LightBudget, OversizedLightsFailInsteadOfWrapping) {
         {2, 1, 3355444, ZK_LIGHT_E_TOO_LARGE},
         {0xFFFFFFFFu, 1, 1, ZK_LIGHT_E_TOO_LARGE},
         {1000000, 1000000, 1000000, ZK_LIGHT_E_TOO_LARGE},
+        // 2^31 x 2^30 points of 40 bytes are 5 x 2^64 bytes: 0 once wrapped.
+        {1u << 31, 1u << 15, 1u << 15, ZK_LIGHT_E_TOO_LARGE},
     };
     for (const auto& e : edges)
         EXPECT_EQ(ZK_Light_CheckAreaPlanarLightSize(e.patterns, e.nx, e.ny), e.want)
@@ -607,6 +609,7 @@ TEST(LightBudget, OversizedLightsFailInsteadOfWrapping) {
     HZK_LIGHT h = nullptr;
     EXPECT_EQ(ZK_Light_CreateCoustomLight(&h, 65536, 65536), ZK_LIGHT_E_TOO_LARGE);
     EXPECT_EQ(ZK_Light_CreateSkyLight(&h, 0xFFFFFFFFu, 1024, 1), ZK_LIGHT_E_TOO_LARGE);
+    EXPECT_EQ(ZK_Light_CreateSkyLight(&h, 1u << 31, 1u << 30, 1), ZK_LIGHT_E_TOO_LARGE);
     EXPECT_EQ(h, nullptr);
     // The system's largest sky light fits.
     Light sky;

@@ -1,9 +1,11 @@
 // Test stand-ins for the renderer and the render manager: a block shading
 // that follows the real one's protocol with colours fixed by the cell, a
 // renderer whose pixels come from a function, and a manager that records what
-// it is asked.
+// it is asked; and the filtered image of a renderer.
 #ifndef TORVANE_TESTING_RENDER_FAKES_H
 #define TORVANE_TESTING_RENDER_FAKES_H
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
@@ -127,6 +129,16 @@ inline _RENDER_SETTINGS_PARAM Settings(uint32_t w, uint32_t h, uint32_t ss) {
 
 inline bool SameRect(const _ZK_LRECT& a, const _ZK_LRECT& b) {
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+// Every pixel of the renderer's image, filtered, row by row; each one is
+// expected to be there (GetPixelF not null).
+inline std::vector<_ZK_VEC4D_F32> RendererImage(const _I_RENDERER& r) {
+    std::vector<_ZK_VEC4D_F32> px(static_cast<size_t>(r.GetWidth()) * r.GetHeight());
+    for (uint32_t y = 0; y < r.GetHeight(); ++y)
+        for (uint32_t x = 0; x < r.GetWidth(); ++x)
+            EXPECT_NE(r.GetPixelF(&px[static_cast<size_t>(y) * r.GetWidth() + x], x, y), nullptr);
+    return px;
 }
 
 } // namespace render_test

@@ -12,9 +12,11 @@
 #include "render/renderer_internal.h"
 #include "testing/headless_platform.h"
 #include "testing/render_fakes.h"
+#include "testing/render_scene.h"
 
 namespace {
 
+using render_test::RendererImage;
 using render_test::SameRect;
 using render_test::TProcessorCountScope;
 using render_test::TRecordingManager;
@@ -36,15 +38,6 @@ struct TShadeRun {
     TRecordingManager Manager;
     int32_t Status;
 };
-
-// Every pixel of the renderer's image, filtered.
-std::vector<_ZK_VEC4D_F32> Image(const TRenderer_01& r) {
-    std::vector<_ZK_VEC4D_F32> px(static_cast<size_t>(r.GetWidth()) * r.GetHeight());
-    for (uint32_t y = 0; y < r.GetHeight(); ++y)
-        for (uint32_t x = 0; x < r.GetWidth(); ++x)
-            EXPECT_NE(r.GetPixelF(&px[y * r.GetWidth() + x], x, y), nullptr);
-    return px;
-}
 
 size_t WholeImageUpdates(const TRecordingManager& m, uint32_t w, uint32_t h) {
     size_t n = 0;
@@ -106,13 +99,13 @@ TEST(RendererWorkers, OneAndManyThreadsGiveTheSameImage) {
         TProcessorCountScope one(1);
         TShadeRun run(s);
         ASSERT_EQ(run.Status, 0);
-        single = Image(run.Renderer);
+        single = RendererImage(run.Renderer);
     }
     {
         TProcessorCountScope eight(8);
         TShadeRun run(s);
         ASSERT_EQ(run.Status, 0);
-        many = Image(run.Renderer);
+        many = RendererImage(run.Renderer);
     }
     ASSERT_EQ(single.size(), many.size());
     for (size_t i = 0; i < single.size(); ++i)
@@ -132,7 +125,8 @@ TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
     EXPECT_EQ(part.Renderer.GetProgressPer1000(), 1000u);
     EXPECT_TRUE(SameRect(part.Manager.After.back(), {0, 60, 300, 124}));
     EXPECT_EQ(WholeImageUpdates(part.Manager, 300, 200), 0u);
-    const std::vector<_ZK_VEC4D_F32> a = Image(whole.Renderer), b = Image(part.Renderer);
+    const std::vector<_ZK_VEC4D_F32> a = RendererImage(whole.Renderer),
+                                     b = RendererImage(part.Renderer);
     for (size_t i = 60 * 300; i < 124 * 300; ++i)
         ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(_ZK_VEC4D_F32)), 0)
             << "pixel " << i % 300 << ", " << i / 300;
@@ -146,6 +140,26 @@ TEST(RendererWorkers, SomeRowsShadeOnlyTheBlocksTheirPixelsNeed) {
         ASSERT_EQ(ZK_MSampler_GetSampler_WH(sampler, &got, 5, row), 0);
         EXPECT_EQ(got, n) << "grid row " << row;
     }
+}
+
+TEST(RendererWorkers, SomeRowsCancelledBeforeTheirCollisionSpaceCountOnlyTheirBlocks) {
+    // The same rows as above: 15 of the grid's 20 blocks.
+    render_test::TTestScene scene;
+    const _RENDER_SETTINGS_PARAM s = Settings(300, 200, 1);
+    TRenderer_01 renderer(&s, {60, 124});
+    TRenderCounters counters;
+    renderer.SetCounters(&counters);
+    TRecordingManager manager;
+    manager.CancelRender(); // seen once the render scene is built
+    EXPECT_EQ(renderer.Render_f64(&scene, &manager), 0);
+    EXPECT_EQ(counters.Triangles.load(), 0u); // no collision space was built
+    EXPECT_EQ(counters.BlockCount.load(), 15u);
+    EXPECT_EQ(counters.BlocksDone.load(), 15u);
+    EXPECT_EQ(counters.BlocksShaded.load(), 0u);
+    EXPECT_EQ(renderer.GetProgressPer1000(), 1000u);
+    ASSERT_EQ(manager.After.size(), 1u);
+    EXPECT_TRUE(SameRect(manager.After.back(), {0, 60, 300, 124}));
+    EXPECT_EQ(scene.Released(), 1);
 }
 
 TEST(RendererWorkers, CancelDrainsTheBlocksAndStillUpdatesTheWholeImageOnce) {

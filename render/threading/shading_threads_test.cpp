@@ -34,16 +34,6 @@ public:
     }
 };
 
-std::vector<_ZK_VEC4D_F32> Image(const TRenderer_01& renderer) {
-    std::vector<_ZK_VEC4D_F32> out(renderer.GetWidth() * renderer.GetHeight());
-    for (uint32_t y = 0; y < renderer.GetHeight(); ++y) {
-        for (uint32_t x = 0; x < renderer.GetWidth(); ++x) {
-            renderer.GetPixelF(&out[y * renderer.GetWidth() + x], x, y);
-        }
-    }
-    return out;
-}
-
 // A floor with a smaller square hovering over it, a sky light of many
 // patterns with bounce rays, and an area light of several patterns: the
 // pattern choice shows in every pixel.
@@ -87,7 +77,7 @@ struct TFloorWorld {
         EXPECT_TRUE(renderer.IsComplete());
         render_test::TRecordingManager manager;
         EXPECT_EQ(renderer.ShadeBlocks(Context, &manager, Render_Camera_Rect_f64), 0);
-        return Image(renderer);
+        return render_test::RendererImage(renderer);
     }
 };
 
