@@ -2,9 +2,11 @@
 // take of it.
 #include "scene/scene3d.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_core.h"
@@ -33,6 +35,13 @@ constexpr _ZK_VEC4D_F32 kSkyColorWithImage = {1.0f, 1.0f, 1.0f, 3.5f};
 constexpr float kSkyIntensityFactor = 4.0f;
 // Room for the largest property value (a _ZK_VEC3D_F64).
 constexpr size_t kPropertyBytes = 64;
+
+// Makes room for one more element of v, doubling its capacity when it is
+// full so that appending stays linear overall. Throws std::bad_alloc.
+template <class T>
+void ReserveOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, 2 * v.size()));
+}
 
 bool IsIdentity(const _ZK_MAT4X4_F32& m) {
     for (int r = 0; r < 4; ++r)
@@ -92,13 +101,16 @@ public:
         skyLightQuality_ = scene.GetSkyLightQuality();
         std::string overBudget;
         unsigned int numOverBudget = 0;
+        // Room for every object up front: below, push_back cannot throw
+        // while a mesh or light built here is held only by a local.
+        meshes_.reserve(meshes_.size() + scene.GetNumGeometrys());
+        lights_.reserve(lights_.size() + scene.GetNumLights());
         for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
             const TObject3D* object = scene.GetObject3Ds(i);
             if (object->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY) {
                 // Objects whose mesh cannot be built (a fixed mesh without a
                 // mesh, a shape beyond the size limits) are left out, and
                 // every other mesh keeps its own object's material.
-                meshes_.reserve(meshes_.size() + 1);
                 TMeshSource m;
                 const auto* fixed = dynamic_cast<const TGeomFixedMesh*>(object);
                 if (shareMeshes && fixed != nullptr) {
@@ -128,7 +140,6 @@ public:
                     ++numOverBudget;
                     continue;
                 }
-                lights_.reserve(lights_.size() + 1);
                 TLightSource l;
                 l.Copy = CopyLightObject(*light);
                 // A light that cannot be built (over its budget, out of
@@ -283,8 +294,8 @@ int TScene3D::PushBackObject3D(TObject3D* object) {
     if (object == nullptr) return -1;
     try {
         auto material = std::make_unique<TMaterial>();
-        objects_.reserve(objects_.size() + 1);
-        materials_.reserve(materials_.size() + 1);
+        ReserveOneMore(objects_);
+        ReserveOneMore(materials_);
         // Nothing below throws: both arrays grow together.
         objects_.emplace_back(object);
         materials_.push_back(std::move(material));
@@ -333,8 +344,8 @@ int TScene3D::InsertObject3D(unsigned int i, TObjectEntry& entry) {
     if (entry.Object == nullptr || i > objects_.size()) return -1;
     try {
         if (entry.Material == nullptr) entry.Material = std::make_unique<TMaterial>();
-        objects_.reserve(objects_.size() + 1);
-        materials_.reserve(materials_.size() + 1);
+        ReserveOneMore(objects_);
+        ReserveOneMore(materials_);
     } catch (const std::bad_alloc&) {
         return -1;
     }
