@@ -4,13 +4,12 @@
 // the scene and the tool is ready for the next one. Finish() from outside
 // cancels: the object under construction is removed from the scene.
 //
-// The scene owns the object. Before every use the tool looks its object up in
-// the scene by identity and checks that it is still the selected object: an
-// object deleted meanwhile is never touched, and a selection changed by the
-// user ends the sequence (the object keeps the shape it reached). The main
-// window also calls OnSceneChanged() before it deletes the selection or after
-// it changes the scene in any other way, so that the tool lets go of its
-// object first.
+// The scene owns the object. Before every use the tool checks that the
+// scene's selected object is still its object: an object deleted meanwhile is
+// never touched, and a selection changed by the user ends the sequence (the
+// object keeps the shape it reached). The main window also calls
+// OnSceneChanged() before it deletes the selection or after it changes the
+// scene in any other way, so that the tool lets go of its object first.
 //
 // TTool_Create_Geometry_Base is the base of the tools that create geometry,
 // TTool_Create_Light_Base of the light-plane tool.
@@ -95,8 +94,6 @@ protected:
 
 private:
     TObject3D* LiveObj3D();
-    // The index of the object under construction in the scene, or -1.
-    int FindObj3D() const;
     // Names the object and moves it to the ground point under the mouse.
     void PlaceNewObject(TObject3D* object, const char16_t* name) const;
 
