@@ -8,15 +8,12 @@
 
 #include "document/blob_io_internal.h"
 #include "document/document_status.h"
+#include "document/handle_ptr_internal.h"
 #include "io/zk_picture.h"
 
 namespace torvane::document {
 
 namespace {
-
-struct TBitmapRelease {
-    void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
-};
 
 void AppendToVector(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
@@ -153,7 +150,7 @@ HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t
                                       std::to_string(rowBytes * desc.Height));
     HZK_BITMAP__* raw = nullptr;
     if (ZK_Bitmap_Create(&raw, &desc) != 0) return fail(DOC_E_MEMORY, "out of memory");
-    std::unique_ptr<HZK_BITMAP__, TBitmapRelease> bitmap(raw);
+    TBitmapPtr bitmap(raw);
     std::vector<uint8_t> row(rowBytes);
     const uint32_t channelBytes =
         uint32_t(rowBytes / desc.Width / ((desc.PixelFormat >> 24) & 0xFF));
