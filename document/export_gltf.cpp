@@ -208,7 +208,5 @@ TDocumentResult Export_SceneGlb(const TScene3D& scene, const fs::path& glbPath) 
     std::vector<uint8_t> bytes;
     TDocumentResult r = Export_SceneGlbMemory(scene, &bytes);
     if (!r.Ok()) return r;
-    std::string error;
-    const int32_t status = ReplaceFileContents(glbPath, bytes, nullptr, &error);
-    return status == DOC_OK ? TDocumentResult{} : TDocumentResult::Failure(status, error);
+    return ReplaceFileContents(glbPath, bytes, nullptr);
 }

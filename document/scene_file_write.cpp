@@ -298,10 +298,7 @@ TDocumentResult SaveTo(const TSceneDocument& document, const std::filesystem::pa
     TDocumentResult r = SceneFile_WriteMemory(document, &bytes);
     if (!r.Ok()) return r;
     const std::filesystem::path backup = SceneFile_BackupPath(path);
-    std::string error;
-    const int32_t status = ReplaceFileContents(path, bytes, keepBackup ? &backup : nullptr, &error);
-    if (status != DOC_OK) return TDocumentResult::Failure(status, error);
-    return TDocumentResult{};
+    return ReplaceFileContents(path, bytes, keepBackup ? &backup : nullptr);
 }
 
 } // namespace
