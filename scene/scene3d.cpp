@@ -60,7 +60,8 @@ bool IsOverLightBudget(const TObject3D& object) {
 }
 
 // A copy of a light object that builds the same render light, or null for a
-// kind that cannot be copied. Copies the placement and every property.
+// kind it does not know (TLightPlane is the only kind; a new one needs its
+// copy here). Copies the placement and every property.
 std::unique_ptr<TLight_Object> CopyLightObject(const TLight_Object& light) {
     const auto* plane = dynamic_cast<const TLightPlane*>(&light);
     if (plane == nullptr) return nullptr;
@@ -85,8 +86,6 @@ public:
     ~TRenderSceneSource() {
         for (TMeshSource& m : meshes_)
             if (m.Built != nullptr) ZK_Mesh_Release(m.Built);
-        for (TLightSource& l : lights_)
-            if (l.Built != nullptr) ZK_Light_Release(l.Built);
     }
     TRenderSceneSource(const TRenderSceneSource&) = delete;
     TRenderSceneSource& operator=(const TRenderSceneSource&) = delete;
@@ -102,7 +101,7 @@ public:
         std::string overBudget;
         unsigned int numOverBudget = 0;
         // Room for every object up front: below, push_back cannot throw
-        // while a mesh or light built here is held only by a local.
+        // while a mesh built here is held only by a local.
         meshes_.reserve(meshes_.size() + scene.GetNumGeometrys());
         lights_.reserve(lights_.size() + scene.GetNumLights());
         for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
@@ -140,11 +139,11 @@ public:
                     ++numOverBudget;
                     continue;
                 }
+                // The copy builds its render light at Build, which leaves
+                // it out if that fails (memory exhausted).
                 TLightSource l;
                 l.Copy = CopyLightObject(*light);
-                // A light that cannot be built (over its budget, out of
-                // memory) is left out.
-                if (!l.Copy && (l.Built = light->CreateRenderLight()) == nullptr) continue;
+                if (!l.Copy) continue;
                 lights_.push_back(std::move(l));
             }
         }
@@ -212,8 +211,7 @@ public:
                 ZK_Light_SetColor(sky.Light, &color);
             }
             for (TLightSource& l : lights_) {
-                const HZK_LIGHT h =
-                    l.Copy ? l.Copy->CreateRenderLight() : std::exchange(l.Built, nullptr);
+                const HZK_LIGHT h = l.Copy->CreateRenderLight();
                 if (h == nullptr) continue;
                 rs->Lights[rs->NumLights++] = {h, 1};
             }
@@ -235,11 +233,10 @@ private:
         bool Place = false; // Shared needs its transform applied
         const _I_MATERIAL* Material = nullptr;
     };
-    // One enabled light object: a copy that builds its light, or the light
-    // built at capture for a kind that cannot be copied.
+    // One enabled light object within the budget: a copy that builds its
+    // light.
     struct TLightSource {
         std::unique_ptr<TLight_Object> Copy;
-        HZK_LIGHT Built = nullptr;
     };
 
     _ZK_VEC4D_F32 environmentColor_ = {0.0f, 0.0f, 0.0f, 1.0f};
