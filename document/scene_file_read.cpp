@@ -312,8 +312,8 @@ private:
     // Sets parameter i of obj from v and checks that the object kept it: a
     // value its setter would change is outside the parameter's limits.
     void ReadProperty(TObject3D& obj, unsigned int i, const Json& v, const std::string& where) {
-        alignas(8) unsigned char in[sizeof(_ZK_VEC3D_F64)] = {};
-        alignas(8) unsigned char out[sizeof(_ZK_VEC3D_F64)] = {};
+        alignas(8) unsigned char in[PROP_VALUE_MAX_BYTES] = {};
+        alignas(8) unsigned char out[PROP_VALUE_MAX_BYTES] = {};
         size_t bytes = 0;
         const unsigned int type = obj.Property_GetType(i);
         switch (type) {

@@ -139,7 +139,7 @@ void PropertiesJson(const TObject3D& obj, Json& j, const std::string& where) {
     for (unsigned int i = 0; i < obj.Property_GetNumProperties(); ++i) {
         const std::string name = Utf16ToUtf8(obj.Property_GetName(i));
         const std::string at = where + "." + name;
-        alignas(8) unsigned char buf[sizeof(_ZK_VEC3D_F64)] = {};
+        alignas(8) unsigned char buf[PROP_VALUE_MAX_BYTES] = {};
         if (obj.Property_GetValue(i, buf) == nullptr) continue;
         switch (obj.Property_GetType(i)) {
         case PROP_TYPE_BOOL: {

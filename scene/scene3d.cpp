@@ -33,8 +33,6 @@ constexpr uint32_t kSkyLightPasses = 200;
 // environment colour's intensity without one.
 constexpr _ZK_VEC4D_F32 kSkyColorWithImage = {1.0f, 1.0f, 1.0f, 3.5f};
 constexpr float kSkyIntensityFactor = 4.0f;
-// Room for the largest property value (a _ZK_VEC3D_F64).
-constexpr size_t kPropertyBytes = 64;
 
 // Makes room for one more element of v, doubling its capacity when it is
 // full so that appending stays linear overall. Throws std::bad_alloc.
@@ -70,7 +68,7 @@ std::unique_ptr<TLight_Object> CopyLightObject(const TLight_Object& light) {
     copy->SetPos(plane->GetPos(&v));
     copy->SetRot(plane->GetRot(&v));
     copy->SetScl(plane->GetScl(&v));
-    alignas(8) unsigned char value[kPropertyBytes];
+    alignas(8) unsigned char value[PROP_VALUE_MAX_BYTES];
     for (unsigned int i = 0; i < plane->Property_GetNumProperties(); ++i) {
         if (plane->Property_GetValue(i, value) != nullptr) copy->Property_SetValue(i, value);
     }
