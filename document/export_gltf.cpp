@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -149,7 +147,6 @@ TDocumentResult Export_SceneGlbMemory(const TScene3D& scene, std::vector<uint8_t
                     tinygltf::Image image;
                     image.mimeType = "image/png";
                     image.bufferView = AddView(model, png.data(), png.size(), 0);
-                    model.bufferViews.back().target = 0; // images have no target
                     model.images.push_back(image);
                     if (model.samplers.empty()) {
                         tinygltf::Sampler s;

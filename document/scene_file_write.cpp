@@ -18,7 +18,6 @@
 #include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "scene/geom_fixed_mesh.h"
-#include "scene/light_plane.h"
 #include "viewport/viewport3d.h"
 
 using torvane::foundation::Utf16ToUtf8;
