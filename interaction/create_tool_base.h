@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/zk_core.h"
 #include "interaction/mouse_tool.h"
 #include "scene/object3d.h"
 
@@ -89,7 +90,8 @@ protected:
 
     // Ground points and positions in the objects' single precision.
     static _ZK_VEC3D_F32 ToF32(const _ZK_VEC3D_F64& v) {
-        return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+        _ZK_VEC3D_F32 out;
+        return *ZK_Vec3D_F64_to_F32(&out, &v);
     }
 
 private:
