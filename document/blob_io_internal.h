@@ -58,7 +58,8 @@ public:
         Bytes(b, 4);
         return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
-    // count 32-bit words into p; the caller checked Has(count * 4).
+    // count 32-bit words into p; false (and the reader failed) when fewer
+    // than count * 4 bytes are left.
     bool Words(void* p, size_t count) {
         if (!Has(uint64_t(count) * 4)) return ok_ = false;
         if constexpr (std::endian::native == std::endian::little) {

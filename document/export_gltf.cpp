@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -149,7 +147,6 @@ TDocumentResult Export_SceneGlbMemory(const TScene3D& scene, std::vector<uint8_t
                     tinygltf::Image image;
                     image.mimeType = "image/png";
                     image.bufferView = AddView(model, png.data(), png.size(), 0);
-                    model.bufferViews.back().target = 0; // images have no target
                     model.images.push_back(image);
                     if (model.samplers.empty()) {
                         tinygltf::Sampler s;
@@ -208,7 +205,5 @@ TDocumentResult Export_SceneGlb(const TScene3D& scene, const fs::path& glbPath) 
     std::vector<uint8_t> bytes;
     TDocumentResult r = Export_SceneGlbMemory(scene, &bytes);
     if (!r.Ok()) return r;
-    std::string error;
-    const int32_t status = ReplaceFileContents(glbPath, bytes, nullptr, &error);
-    return status == DOC_OK ? TDocumentResult{} : TDocumentResult::Failure(status, error);
+    return ReplaceFileContents(glbPath, bytes, nullptr);
 }

@@ -43,10 +43,8 @@ std::string OneWord(const std::string& name) {
 }
 
 TDocumentResult Write(const fs::path& path, const std::string& text) {
-    std::string error;
-    const int32_t status = ReplaceFileContents(
-        path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, nullptr, &error);
-    return status == DOC_OK ? TDocumentResult{} : TDocumentResult::Failure(status, error);
+    return ReplaceFileContents(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                               nullptr);
 }
 
 } // namespace
@@ -133,11 +131,9 @@ TDocumentResult Export_SceneObj(const TScene3D& scene, const fs::path& objPath,
             if (const std::string p = picture(ms.NormalMap); !p.empty())
                 mtl += "map_Bump " + p + "\n";
         }
-        for (const auto& [path, png] : pictures) {
-            std::string error;
-            if (ReplaceFileContents(path, png, nullptr, &error) != DOC_OK)
-                return TDocumentResult::Failure(DOC_E_WRITE, error);
-        }
+        // Each picture's path is its folder and a non-empty name.
+        for (const auto& [path, png] : pictures)
+            if (TDocumentResult r = ReplaceFileContents(path, png, nullptr); !r.Ok()) return r;
         TDocumentResult r = Write(mtlPath, mtl);
         if (r.Ok()) r = Write(objPath, obj);
         return r;

@@ -63,12 +63,9 @@ bool CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
 
 } // namespace
 
-int32_t ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data,
-                            const fs::path* backup, std::string* error) {
-    if (path.empty()) {
-        *error = "no file name";
-        return DOC_E_ARGUMENT;
-    }
+TDocumentResult ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data,
+                                    const fs::path* backup) {
+    if (path.empty()) return TDocumentResult::Failure(DOC_E_ARGUMENT, "no file name");
     struct stat old;
     const bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string backupError;
@@ -90,11 +87,11 @@ int32_t ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data,
     };
     std::string reason;
     if (!torvane::io::WriteFileAtomically(path.string(), writer, &reason)) {
-        *error =
-            !backupError.empty() ? backupError : "cannot write '" + path.string() + "': " + reason;
-        return DOC_E_WRITE;
+        return TDocumentResult::Failure(
+            DOC_E_WRITE,
+            !backupError.empty() ? backupError : "cannot write '" + path.string() + "': " + reason);
     }
-    return DOC_OK;
+    return TDocumentResult{};
 }
 
 } // namespace torvane::document

@@ -10,14 +10,17 @@
 #include <span>
 #include <string>
 
+#include "document/document_status.h"
+
 namespace torvane::document {
 
 // Writes data to path. With a backup path, the file that was at path (if
-// any) is kept there, replacing an older backup. DOC_OK, or DOC_E_WRITE with
-// *error; on failure path and the backup are as they were and no temporary
-// file is left.
-int32_t ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> data,
-                            const std::filesystem::path* backup, std::string* error);
+// any) is kept there, replacing an older backup. Success, DOC_E_ARGUMENT for
+// an empty path, or DOC_E_WRITE, each failure with its message; on failure
+// path and the backup are as they were and no temporary file is left.
+TDocumentResult ReplaceFileContents(const std::filesystem::path& path,
+                                    std::span<const uint8_t> data,
+                                    const std::filesystem::path* backup);
 
 } // namespace torvane::document
 

@@ -9,6 +9,7 @@
 
 #include "document/exchange.h"
 #include "document/file_read_internal.h"
+#include "document/handle_ptr_internal.h"
 #include "document/json_depth_internal.h"
 #include "document/read_failure_internal.h"
 #include "foundation/zk_utf8.h"
@@ -20,6 +21,7 @@ using torvane::document::JsonDepth;
 using torvane::document::kMaxJsonDepth;
 using torvane::document::ReadWholeFile;
 using torvane::document::TFileBytes;
+using torvane::document::TMeshPtr;
 using torvane::document::TReadFailure;
 using torvane::foundation::Utf8ToUtf16;
 
@@ -239,10 +241,6 @@ std::vector<double> ReadAccessor(const tinygltf::Model& model, int index, int ty
     return out;
 }
 
-struct TMeshRelease {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
-
 class TImporter {
 public:
     TImporter(const tinygltf::Model& model, const TGltfImportLimits& limits)
@@ -438,7 +436,7 @@ private:
         HZK_MESH__* raw = nullptr;
         int32_t rc = ZK_Mesh_Create(&raw, uint32_t(faces.size()), uint32_t(numVerts), 1, 1,
                                     uint32_t(normals.size()));
-        std::unique_ptr<HZK_MESH__, TMeshRelease> mesh(raw);
+        TMeshPtr mesh(raw);
         const std::vector<_ZK_LFACE> zero(faces.size(), _ZK_LFACE{0, 0, 0});
         if (rc == 0) rc = ZK_Mesh_VF_SetVerts(ZK_Mesh_GetSubMeshPos(raw), verts.data(), 0, 0);
         if (rc == 0) rc = ZK_Mesh_VF_SetFaces(ZK_Mesh_GetSubMeshPos(raw), faces.data(), 0, 0);

@@ -6,15 +6,12 @@
 
 #include "document/blob_io_internal.h"
 #include "document/document_status.h"
+#include "document/handle_ptr_internal.h"
 #include "foundation/zk_types.h"
 
 namespace torvane::document {
 
 namespace {
-
-struct TMeshRelease {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
 
 std::string SubMeshName(uint32_t k) {
     static const char* const kFixed[] = {"Pos", "NormX", "NormY", "NormZ"};
@@ -142,7 +139,7 @@ HZK_MESH__* DecodeMeshBlob(const uint8_t* data, size_t size, int32_t* status, st
     int32_t rc = ZK_Mesh_Create(&raw, numFaces, uint32_t(subs[0].Verts.size()),
                                 uint32_t(subs[1].Verts.size()), uint32_t(subs[2].Verts.size()),
                                 uint32_t(subs[3].Verts.size()));
-    std::unique_ptr<HZK_MESH__, TMeshRelease> mesh(raw);
+    TMeshPtr mesh(raw);
     for (size_t s = ZK_MESH_NUM_FIXED_SUBMESHES; rc == 0 && s < subs.size(); ++s)
         rc = ZK_Mesh_SetMapEnable(mesh.get(), subs[s].Index - ZK_MESH_NUM_FIXED_SUBMESHES,
                                   uint32_t(subs[s].Verts.size()));

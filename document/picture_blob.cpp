@@ -8,15 +8,12 @@
 
 #include "document/blob_io_internal.h"
 #include "document/document_status.h"
+#include "document/handle_ptr_internal.h"
 #include "io/zk_picture.h"
 
 namespace torvane::document {
 
 namespace {
-
-struct TBitmapRelease {
-    void operator()(HZK_BITMAP__* b) const { ZK_Bitmap_Release(b); }
-};
 
 void AppendToVector(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
@@ -83,11 +80,11 @@ bool EncodePicture(const HZK_BITMAP__* bitmap, std::vector<uint8_t>* out, bool* 
     w.U32(desc.PixelFormat);
     const uint64_t rowBytes = ZK_PixFmt_GetPixelsSize(desc.PixelFormat, desc.Width);
     std::vector<uint8_t> row(rowBytes);
+    // Channels of 1, 2, 4 or 8 bytes, each written little-endian.
+    const uint32_t channelBytes =
+        uint32_t(rowBytes / desc.Width / ((desc.PixelFormat >> 24) & 0xFF));
     for (uint32_t y = 0; y < desc.Height; ++y) {
         if (ZK_Bitmap_GetPixelsData(bitmap, row.data(), y, 0, 0) != 0) return false;
-        // Channels of 1, 2, 4 or 8 bytes, each written little-endian.
-        const uint32_t channelBytes =
-            uint32_t(rowBytes / desc.Width / ((desc.PixelFormat >> 24) & 0xFF));
         if constexpr (std::endian::native == std::endian::little) {
             w.Bytes(row.data(), row.size());
         } else {
@@ -99,6 +96,10 @@ bool EncodePicture(const HZK_BITMAP__* bitmap, std::vector<uint8_t>* out, bool* 
     return true;
 }
 
+namespace {
+
+// The width and height a PNG's header gives; false when data does not start
+// like a PNG.
 bool PngSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
@@ -112,6 +113,8 @@ bool PngSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height
     *height = be32(20);
     return true;
 }
+
+} // namespace
 
 HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t maxPixels,
                             int32_t* status, std::string* error) {
@@ -153,7 +156,7 @@ HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t
                                       std::to_string(rowBytes * desc.Height));
     HZK_BITMAP__* raw = nullptr;
     if (ZK_Bitmap_Create(&raw, &desc) != 0) return fail(DOC_E_MEMORY, "out of memory");
-    std::unique_ptr<HZK_BITMAP__, TBitmapRelease> bitmap(raw);
+    TBitmapPtr bitmap(raw);
     std::vector<uint8_t> row(rowBytes);
     const uint32_t channelBytes =
         uint32_t(rowBytes / desc.Width / ((desc.PixelFormat >> 24) & 0xFF));
@@ -167,7 +170,6 @@ HZK_BITMAP__* DecodePicture(const uint8_t* data, size_t size, bool png, uint64_t
         if (ZK_Bitmap_SetPixelsData(bitmap.get(), row.data(), y, 0, 0) != 0)
             return fail(DOC_E_MEMORY, "the picture cannot be filled");
     }
-    (void)channelBytes;
     return bitmap.release();
 }
 

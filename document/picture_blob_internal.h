@@ -23,10 +23,6 @@ bool EncodePicture(const HZK_BITMAP__* bitmap, std::vector<uint8_t>* out, bool* 
 // through the texture lookup's [0, 1] scale). False for an invalid bitmap.
 bool EncodePng(const HZK_BITMAP__* bitmap, std::vector<uint8_t>* out);
 
-// The width and height a PNG's header gives; false when data does not start
-// like a PNG.
-bool PngSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
-
 // A new bitmap from a PNG picture (png true) or a raw blob, or null with
 // *status and *error. Pictures with more than maxPixels pixels are refused
 // before they are decoded (DOC_E_TOO_LARGE).

@@ -4,8 +4,9 @@
 // and version first; every object with its class, placement and parameters
 // under the property protocol's names, every material, the environment, the
 // render settings and the viewports), each fixed mesh as a little-endian
-// binary blob under meshes/ and each texture picture as a PNG under
-// textures/. docs/scene-format.md describes it. Readers ignore keys they do
+// binary blob under meshes/ and each texture picture under textures/, as a
+// PNG for 8-bit RGBA and as a little-endian raw blob for any other pixel
+// format. docs/scene-format.md describes it. Readers ignore keys they do
 // not know, so older programs read newer files.
 //
 // Opening treats the file as outside input: every size, count, index and

@@ -45,6 +45,13 @@ std::string Shortest(double v) {
     return std::string(buf, r.ptr);
 }
 
+// The shortest text that reads back as v, always without an exponent.
+std::string Fixed(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 // ---- Values, each checked; where names the value in messages ----
 
 const Json* Find(const Json& obj, std::string_view key) {
@@ -293,8 +300,10 @@ private:
             if (const Json* v = Find(*c, "target")) td.Target = Vec3d(*v, Key(at, "target"));
             if (const Json* v = Find(*c, "fov")) td.FOV01 = Number(*v, Key(at, "fov"));
             // The limits the camera's gestures keep.
-            if (!(td.FOV01 >= 0.0001 && td.FOV01 <= 0.999))
-                FailRead(Key(at, "fov"), Shortest(td.FOV01) + " is outside 0.0001 ... 0.999");
+            if (!(td.FOV01 >= TViewport3D::kFovLo && td.FOV01 <= TViewport3D::kFovHi))
+                FailRead(Key(at, "fov"), Shortest(td.FOV01) + " is outside " +
+                                             Fixed(TViewport3D::kFovLo) + " ... " +
+                                             Fixed(TViewport3D::kFovHi));
             if (td.Offset.z == 0) FailRead(Key(at, "offset"), "a camera distance of 0");
             vp.Camera_SetTransData(td);
         }
@@ -303,8 +312,8 @@ private:
     // Sets parameter i of obj from v and checks that the object kept it: a
     // value its setter would change is outside the parameter's limits.
     void ReadProperty(TObject3D& obj, unsigned int i, const Json& v, const std::string& where) {
-        alignas(8) unsigned char in[sizeof(_ZK_VEC3D_F64)] = {};
-        alignas(8) unsigned char out[sizeof(_ZK_VEC3D_F64)] = {};
+        alignas(8) unsigned char in[PROP_VALUE_MAX_BYTES] = {};
+        alignas(8) unsigned char out[PROP_VALUE_MAX_BYTES] = {};
         size_t bytes = 0;
         const unsigned int type = obj.Property_GetType(i);
         switch (type) {

@@ -2,7 +2,6 @@
 // programs still open; saving keeps the previous version; broken and hostile
 // files are refused with a message that says what and where.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -224,14 +223,13 @@ TEST(SceneFile, AFileShorterThanItsSizeIsRefusedAsChanged) {
     EXPECT_EQ(gltf.Message, "cannot open '" + shortFile.string() + "': the file changed size");
 }
 
-TEST(SceneFile, AutosaveFolderFollowsXdg) {
+TEST_F(SceneFileOnDisk, AutosaveFolderFollowsXdg) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old != nullptr ? old : "";
-    const fs::path base = fs::temp_directory_path() / ("torvane_xdg_" + std::to_string(getpid()));
+    const fs::path base = folder_;
     setenv("XDG_DATA_HOME", base.c_str(), 1);
     EXPECT_EQ(SceneFile_AutosaveFolder(), base / "torvane3d" / "autosave");
     EXPECT_TRUE(fs::is_directory(base / "torvane3d" / "autosave"));
-    fs::remove_all(base);
     if (old != nullptr)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else

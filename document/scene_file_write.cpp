@@ -18,7 +18,6 @@
 #include "foundation/zk_utf8.h"
 #include "render/material.h"
 #include "scene/geom_fixed_mesh.h"
-#include "scene/light_plane.h"
 #include "viewport/viewport3d.h"
 
 using torvane::foundation::Utf16ToUtf8;
@@ -139,7 +138,7 @@ void PropertiesJson(const TObject3D& obj, Json& j, const std::string& where) {
     for (unsigned int i = 0; i < obj.Property_GetNumProperties(); ++i) {
         const std::string name = Utf16ToUtf8(obj.Property_GetName(i));
         const std::string at = where + "." + name;
-        alignas(8) unsigned char buf[sizeof(_ZK_VEC3D_F64)] = {};
+        alignas(8) unsigned char buf[PROP_VALUE_MAX_BYTES] = {};
         if (obj.Property_GetValue(i, buf) == nullptr) continue;
         switch (obj.Property_GetType(i)) {
         case PROP_TYPE_BOOL: {
@@ -298,10 +297,7 @@ TDocumentResult SaveTo(const TSceneDocument& document, const std::filesystem::pa
     TDocumentResult r = SceneFile_WriteMemory(document, &bytes);
     if (!r.Ok()) return r;
     const std::filesystem::path backup = SceneFile_BackupPath(path);
-    std::string error;
-    const int32_t status = ReplaceFileContents(path, bytes, keepBackup ? &backup : nullptr, &error);
-    if (status != DOC_OK) return TDocumentResult::Failure(status, error);
-    return TDocumentResult{};
+    return ReplaceFileContents(path, bytes, keepBackup ? &backup : nullptr);
 }
 
 } // namespace

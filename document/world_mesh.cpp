@@ -3,15 +3,12 @@
 #include <cmath>
 #include <memory>
 
+#include "document/handle_ptr_internal.h"
 #include "render/zk_mesh.h"
 
 namespace torvane::document {
 
 namespace {
-
-struct TMeshRelease {
-    void operator()(HZK_MESH__* m) const { ZK_Mesh_Release(m); }
-};
 
 bool ReadChannel(HZK_MESH_VF sub, uint32_t numFaces, std::vector<_ZK_VEC3D_F32>* verts,
                  std::vector<_ZK_LFACE>* faces) {
@@ -31,7 +28,7 @@ bool Inside(const _ZK_LFACE& f, size_t n) {
 
 bool ReadWorldMesh(const TObject3D& obj, TWorldMesh* out) {
     if (obj.GetObject3DClassType() != OBJ3D_CLASS_GEOMETRY) return false;
-    std::unique_ptr<HZK_MESH__, TMeshRelease> mesh(obj.CreateRenderMesh(nullptr));
+    TMeshPtr mesh(obj.CreateRenderMesh(nullptr));
     const uint32_t numFaces = ZK_Mesh_GetNumFaces(mesh.get());
     if (mesh == nullptr || numFaces == 0 || numFaces == ZK_MESH_INVALID_COUNT) return false;
     TWorldMesh m;

@@ -149,8 +149,6 @@ int32_t TZipWriter::Finish(std::vector<uint8_t>* out, std::string* error) {
     }
     zip_ = nullptr;
     data_.clear();
-    zip_stat_t st;
-    zip_stat_init(&st);
     std::vector<uint8_t> bytes;
     bool ok = zip_source_open(target_) == 0;
     if (ok) {

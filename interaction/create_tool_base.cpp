@@ -6,19 +6,12 @@ TTool_Create_Base::TTool_Create_Base(TScene3D* scene) : TMouseTool(scene) {}
 
 TTool_Create_Base::~TTool_Create_Base() = default;
 
-int TTool_Create_Base::FindObj3D() const {
-    if (Obj3D == nullptr || scene == nullptr) return -1;
-    const unsigned int n = scene->GetNumObject3Ds();
-    for (unsigned int i = 0; i < n; ++i) {
-        if (scene->GetObject3Ds(i) == Obj3D) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 TObject3D* TTool_Create_Base::LiveObj3D() {
     if (Obj3D == nullptr) return nullptr;
-    const int index = FindObj3D();
-    if (index >= 0 && scene->_GetSelectedIndex() == index) return Obj3D;
+    // No selection (-1) turns into an index past the end, whose object is null.
+    if (scene != nullptr &&
+        scene->GetObject3Ds(static_cast<unsigned int>(scene->_GetSelectedIndex())) == Obj3D)
+        return Obj3D;
     // Deleted, or the user selected something else: the sequence is over and
     // the pointer may no longer be followed.
     Obj3D = nullptr;

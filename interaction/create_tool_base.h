@@ -4,13 +4,12 @@
 // the scene and the tool is ready for the next one. Finish() from outside
 // cancels: the object under construction is removed from the scene.
 //
-// The scene owns the object. Before every use the tool looks its object up in
-// the scene by identity and checks that it is still the selected object: an
-// object deleted meanwhile is never touched, and a selection changed by the
-// user ends the sequence (the object keeps the shape it reached). The main
-// window also calls OnSceneChanged() before it deletes the selection or after
-// it changes the scene in any other way, so that the tool lets go of its
-// object first.
+// The scene owns the object. Before every use the tool checks that the
+// scene's selected object is still its object: an object deleted meanwhile is
+// never touched, and a selection changed by the user ends the sequence (the
+// object keeps the shape it reached). The main window also calls
+// OnSceneChanged() before it deletes the selection or after it changes the
+// scene in any other way, so that the tool lets go of its object first.
 //
 // TTool_Create_Geometry_Base is the base of the tools that create geometry,
 // TTool_Create_Light_Base of the light-plane tool.
@@ -22,6 +21,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/zk_core.h"
 #include "interaction/mouse_tool.h"
 #include "scene/object3d.h"
 
@@ -90,13 +90,12 @@ protected:
 
     // Ground points and positions in the objects' single precision.
     static _ZK_VEC3D_F32 ToF32(const _ZK_VEC3D_F64& v) {
-        return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+        _ZK_VEC3D_F32 out;
+        return *ZK_Vec3D_F64_to_F32(&out, &v);
     }
 
 private:
     TObject3D* LiveObj3D();
-    // The index of the object under construction in the scene, or -1.
-    int FindObj3D() const;
     // Names the object and moves it to the ground point under the mouse.
     void PlaceNewObject(TObject3D* object, const char16_t* name) const;
 

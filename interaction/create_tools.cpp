@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/hx3d.h"
+#include "foundation/zk_core.h"
 #include "scene/geom_circle.h"
 #include "scene/geom_cone.h"
 #include "scene/geom_plane.h"
@@ -208,7 +209,8 @@ unsigned int TTool_CreateTorus::On_Mouse_Move() {
     } else if (NumClick == 3) {
         _ZK_VEC3D_F32 p;
         torus->GetPos(&p);
-        const _ZK_VEC3D_F64 pos = {p.x, p.y, p.z};
+        _ZK_VEC3D_F64 pos;
+        ZK_Vec3D_F32_to_F64(&pos, &p);
         const double fromClick = HX3DVec3Distance_f64(&pos, &WorldPos_Prev);
         const double fromMouse = HX3DVec3Distance_f64(&pos, &WorldPos);
         torus->SetRadius2(F32(std::fabs(fromClick - fromMouse)));

@@ -172,10 +172,6 @@ TViewport3DRenderCamera::TViewport3DRenderCamera(const TViewport3D* viewport) {
 }
 
 void TViewport3DRenderCamera::__Update32BitMatrixes() {
-    ZK_Mat4x4_F64_to_F32(&camF32_, &TM_Cam);
-    ZK_Mat4x4_F64_to_F32(&invCamF32_, &TM_invCam);
-    ZK_Mat4x4_F64_to_F32(&projF32_, &TM_Proj);
-    ZK_Mat4x4_F64_to_F32(&invProjF32_, &TM_invProj);
     ZK_Mat4x4_F64_to_F32(&unprojectF32_, &TM_Unproject);
 }
 

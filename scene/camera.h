@@ -97,7 +97,7 @@ public:
     // viewport in the perspective view.
     explicit TViewport3DRenderCamera(const TViewport3D* viewport);
 
-    // Refreshes the single-precision copies from the double matrices.
+    // Refreshes the single-precision copy of the unproject matrix.
     void __Update32BitMatrixes();
 
     // Image position -> ray from the near plane (perspective; all rays pass
@@ -118,8 +118,8 @@ public:
 
 private:
     _ZK_MAT4X4_F64 TM_Cam, TM_invCam, TM_Proj, TM_invProj, TM_Unproject;
-    // The same five in single precision.
-    _ZK_MAT4X4_F32 camF32_, invCamF32_, projF32_, invProjF32_, unprojectF32_;
+    // TM_Unproject in single precision, for the single-precision rays.
+    _ZK_MAT4X4_F32 unprojectF32_;
 };
 
 #endif

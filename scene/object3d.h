@@ -20,6 +20,7 @@
 #ifndef TORVANE_SCENE_OBJECT3D_H
 #define TORVANE_SCENE_OBJECT3D_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,10 @@ enum : unsigned int {
     PROP_TYPE_VEC3D_F64 = 12, // _ZK_VEC3D_F64
     PROP_TYPE_NONE = 14,      // an index outside 0 ... count - 1
 };
+
+// Room for the largest value a parameter passes (a _ZK_VEC3D_F64): a buffer of
+// this size holds the value of every type.
+constexpr size_t PROP_VALUE_MAX_BYTES = sizeof(_ZK_VEC3D_F64);
 
 // Property_GetIndexByName's answer for a name that is not in the list.
 constexpr unsigned int PROP_INDEX_NONE = 0xFFFFFFFFu;

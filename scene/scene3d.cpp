@@ -2,9 +2,11 @@
 // take of it.
 #include "scene/scene3d.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/zk_bitmap.h"
 #include "foundation/zk_core.h"
@@ -31,8 +33,13 @@ constexpr uint32_t kSkyLightPasses = 200;
 // environment colour's intensity without one.
 constexpr _ZK_VEC4D_F32 kSkyColorWithImage = {1.0f, 1.0f, 1.0f, 3.5f};
 constexpr float kSkyIntensityFactor = 4.0f;
-// Room for the largest property value (a _ZK_VEC3D_F64).
-constexpr size_t kPropertyBytes = 64;
+
+// Makes room for one more element of v, doubling its capacity when it is
+// full so that appending stays linear overall. Throws std::bad_alloc.
+template <class T>
+void ReserveOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, 2 * v.size()));
+}
 
 bool IsIdentity(const _ZK_MAT4X4_F32& m) {
     for (int r = 0; r < 4; ++r)
@@ -51,7 +58,8 @@ bool IsOverLightBudget(const TObject3D& object) {
 }
 
 // A copy of a light object that builds the same render light, or null for a
-// kind that cannot be copied. Copies the placement and every property.
+// kind it does not know (TLightPlane is the only kind; a new one needs its
+// copy here). Copies the placement and every property.
 std::unique_ptr<TLight_Object> CopyLightObject(const TLight_Object& light) {
     const auto* plane = dynamic_cast<const TLightPlane*>(&light);
     if (plane == nullptr) return nullptr;
@@ -60,7 +68,7 @@ std::unique_ptr<TLight_Object> CopyLightObject(const TLight_Object& light) {
     copy->SetPos(plane->GetPos(&v));
     copy->SetRot(plane->GetRot(&v));
     copy->SetScl(plane->GetScl(&v));
-    alignas(8) unsigned char value[kPropertyBytes];
+    alignas(8) unsigned char value[PROP_VALUE_MAX_BYTES];
     for (unsigned int i = 0; i < plane->Property_GetNumProperties(); ++i) {
         if (plane->Property_GetValue(i, value) != nullptr) copy->Property_SetValue(i, value);
     }
@@ -76,8 +84,6 @@ public:
     ~TRenderSceneSource() {
         for (TMeshSource& m : meshes_)
             if (m.Built != nullptr) ZK_Mesh_Release(m.Built);
-        for (TLightSource& l : lights_)
-            if (l.Built != nullptr) ZK_Light_Release(l.Built);
     }
     TRenderSceneSource(const TRenderSceneSource&) = delete;
     TRenderSceneSource& operator=(const TRenderSceneSource&) = delete;
@@ -92,13 +98,16 @@ public:
         skyLightQuality_ = scene.GetSkyLightQuality();
         std::string overBudget;
         unsigned int numOverBudget = 0;
+        // Room for every object up front: below, push_back cannot throw
+        // while a mesh built here is held only by a local.
+        meshes_.reserve(meshes_.size() + scene.GetNumGeometrys());
+        lights_.reserve(lights_.size() + scene.GetNumLights());
         for (unsigned int i = 0; i < scene.GetNumObject3Ds(); ++i) {
             const TObject3D* object = scene.GetObject3Ds(i);
             if (object->GetObject3DClassType() == OBJ3D_CLASS_GEOMETRY) {
                 // Objects whose mesh cannot be built (a fixed mesh without a
                 // mesh, a shape beyond the size limits) are left out, and
                 // every other mesh keeps its own object's material.
-                meshes_.reserve(meshes_.size() + 1);
                 TMeshSource m;
                 const auto* fixed = dynamic_cast<const TGeomFixedMesh*>(object);
                 if (shareMeshes && fixed != nullptr) {
@@ -128,12 +137,11 @@ public:
                     ++numOverBudget;
                     continue;
                 }
-                lights_.reserve(lights_.size() + 1);
+                // The copy builds its render light at Build, which leaves
+                // it out if that fails (memory exhausted).
                 TLightSource l;
                 l.Copy = CopyLightObject(*light);
-                // A light that cannot be built (over its budget, out of
-                // memory) is left out.
-                if (!l.Copy && (l.Built = light->CreateRenderLight()) == nullptr) continue;
+                if (!l.Copy) continue;
                 lights_.push_back(std::move(l));
             }
         }
@@ -201,8 +209,7 @@ public:
                 ZK_Light_SetColor(sky.Light, &color);
             }
             for (TLightSource& l : lights_) {
-                const HZK_LIGHT h =
-                    l.Copy ? l.Copy->CreateRenderLight() : std::exchange(l.Built, nullptr);
+                const HZK_LIGHT h = l.Copy->CreateRenderLight();
                 if (h == nullptr) continue;
                 rs->Lights[rs->NumLights++] = {h, 1};
             }
@@ -224,11 +231,10 @@ private:
         bool Place = false; // Shared needs its transform applied
         const _I_MATERIAL* Material = nullptr;
     };
-    // One enabled light object: a copy that builds its light, or the light
-    // built at capture for a kind that cannot be copied.
+    // One enabled light object within the budget: a copy that builds its
+    // light.
     struct TLightSource {
         std::unique_ptr<TLight_Object> Copy;
-        HZK_LIGHT Built = nullptr;
     };
 
     _ZK_VEC4D_F32 environmentColor_ = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -283,8 +289,8 @@ int TScene3D::PushBackObject3D(TObject3D* object) {
     if (object == nullptr) return -1;
     try {
         auto material = std::make_unique<TMaterial>();
-        objects_.reserve(objects_.size() + 1);
-        materials_.reserve(materials_.size() + 1);
+        ReserveOneMore(objects_);
+        ReserveOneMore(materials_);
         // Nothing below throws: both arrays grow together.
         objects_.emplace_back(object);
         materials_.push_back(std::move(material));
@@ -333,8 +339,8 @@ int TScene3D::InsertObject3D(unsigned int i, TObjectEntry& entry) {
     if (entry.Object == nullptr || i > objects_.size()) return -1;
     try {
         if (entry.Material == nullptr) entry.Material = std::make_unique<TMaterial>();
-        objects_.reserve(objects_.size() + 1);
-        materials_.reserve(materials_.size() + 1);
+        ReserveOneMore(objects_);
+        ReserveOneMore(materials_);
     } catch (const std::bad_alloc&) {
         return -1;
     }

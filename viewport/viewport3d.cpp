@@ -17,13 +17,6 @@ constexpr double kPi = std::numbers::pi;
 // (not the double nearest it).
 constexpr double kRollAngleDivisor = 3.141592653587979;
 
-// Field-of-view limits of the gesture wrappers: the open interval keeps the
-// tangent finite and non-zero, so the projection never degenerates and the
-// field of view can always be widened or narrowed again (at 0 its growth
-// term sin(fov*pi) would be 0 for ever).
-constexpr double kFovLo = 0.0001;
-constexpr double kFovHi = 0.999;
-
 // Below this length (pixels) the direction from the pivot's screen point to
 // the cursor is undefined and a roll would jump.
 constexpr double kRollMinLength = 1e-3;

@@ -184,6 +184,12 @@ public:
     // Replaces the camera record (a saved view) and updates; the top and left
     // views then fix the angles again.
     void Camera_SetTransData(const C3DTM_TransData& td);
+    // The field of view (FOV01) the gestures keep to: the interval keeps the
+    // tangent finite and non-zero, so the projection never degenerates and
+    // the field of view can always be widened or narrowed again (at 0 its
+    // growth term sin(fov*pi) would be 0 for ever).
+    static constexpr double kFovLo = 0.0001;
+    static constexpr double kFovHi = 0.999;
 
     // ---- In-viewport menus: a strip along the top edge, laid out from the
     // right edge leftwards ----

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/platform_headless.h"
 #include "render/render_manager.h"
@@ -16,6 +15,7 @@
 #include "scene/geom_sphere.h"
 #include "scene/light_plane.h"
 #include "scene/scene3d.h"
+#include "scene/threading/scene_threading_testutil.h"
 #include "testing/render_fakes.h"
 
 namespace {
@@ -28,11 +28,8 @@ void SetTexture(TScene3D& scene, unsigned int i, float grey) {
     _MATERIAL_STRUCT m;
     material->GetMaterialStruct(&m);
     HZK_BITMAP__* old = m.DiffuseMap;
-    const _ZK_BITMAP_STRUCT desc = {8, 8, ZK_PIXFMT_RGBA_U8};
-    HZK_BITMAP__* map = nullptr;
-    ASSERT_EQ(ZK_Bitmap_Create(&map, &desc), 0);
-    std::vector<uint8_t> row(8 * 4, static_cast<uint8_t>(grey * 255.0f));
-    for (uint32_t y = 0; y < 8; ++y) ZK_Bitmap_SetPixelsData(map, row.data(), y, 0, 8);
+    HZK_BITMAP__* map = scene_threading_testutil::NewTexture(static_cast<uint8_t>(grey * 255.0f));
+    ASSERT_NE(map, nullptr);
     m.DiffuseMap = map;
     m.DiffuseColor.w = 0.5f;
     m.Specular_Level = grey;

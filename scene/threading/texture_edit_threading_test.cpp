@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-#include <vector>
 
 #include "platform/platform_headless.h"
 #include "render/material_working_copy.h"
@@ -17,20 +16,12 @@
 #include "scene/geom_pyramid.h"
 #include "scene/geom_sphere.h"
 #include "scene/scene3d.h"
+#include "scene/threading/scene_threading_testutil.h"
 #include "testing/render_fakes.h"
 
 namespace {
 
-// A new 8 x 8 picture of one grey, as a loaded texture would be.
-HZK_BITMAP__* NewTexture(uint8_t grey) {
-    const _ZK_BITMAP_STRUCT desc = {8, 8, ZK_PIXFMT_RGBA_U8};
-    HZK_BITMAP__* map = nullptr;
-    EXPECT_EQ(ZK_Bitmap_Create(&map, &desc), 0);
-    std::vector<uint8_t> row(8 * 4, grey);
-    for (uint32_t y = 0; y < 8 && map != nullptr; ++y)
-        ZK_Bitmap_SetPixelsData(map, row.data(), y, 0, 8);
-    return map;
-}
+using scene_threading_testutil::NewTexture;
 
 // One session of the editor on material i: open, change the maps, close.
 void EditTextures(TScene3D& scene, unsigned int i, int step) {
