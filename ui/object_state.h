@@ -17,15 +17,13 @@
 #include <vector>
 
 #include "foundation/zk_types.h"
-
-class TObject3D;
+#include "scene/object3d.h"
 
 struct TObjectState {
-    // One parameter's value as the protocol copies it out (24 bytes hold the
-    // largest type, a vector of three doubles).
+    // One parameter's value as the protocol copies it out.
     struct TParameter {
         unsigned int Type = 0;
-        std::array<uint8_t, 24> Bytes{};
+        std::array<uint8_t, PROP_VALUE_MAX_BYTES> Bytes{};
         bool operator==(const TParameter&) const = default;
     };
 
